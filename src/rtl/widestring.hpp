@@ -1,0 +1,26 @@
+#pragma once
+// Wide text (UTF-16) and its conversions. "System code page" is the character
+// set of the locale in effect (setlocale/nl_langinfo(CODESET)); the program
+// selects the user's locale at start, tests may select another.
+#include <string>
+#include <string_view>
+
+using msestring = std::u16string;
+
+// 8-bit text of the system code page to wide text; undecodable bytes become "?".
+msestring systowide(std::string_view text);
+// Wide text to the system code page; an unrepresentable character becomes "?".
+std::string widetosys(std::u16string_view text);
+
+msestring utf8towide(std::string_view text);
+std::string widetoutf8(std::u16string_view text);
+// Each byte becomes the code unit of the same value (ISO 8859-1).
+msestring latin1towide(std::string_view text);
+
+// ASCII-only letter case folding, as names in stored definitions are compared.
+char asciiupper(char c);
+std::string asciiuppercase(std::string_view text);
+bool sameiname(std::string_view a, std::string_view b);
+
+// The character set that systowide/widetosys use, as iconv names it.
+std::string syscodeset();
