@@ -15,7 +15,8 @@ bool isvalidident(std::string_view text) {
                      [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
-tcomponent::tcomponent(tcomponent* owner) {
+tcomponent::tcomponent(tcomponent* owner) : fstate(fconstructionstates) {
+  fconstructionstates = 0;
   if (owner) owner->insertcomponent(this);
 }
 

@@ -52,6 +52,10 @@ class tcomponent : public tpersistent {
   bool issubcomponent() const { return fsubcomponent; }
   void setsubcomponent(bool value) { fsubcomponent = value; }
 
+  // States that the next component constructed starts with, before any of its
+  // constructors run (the reader's inline children); consumed by it.
+  static void setconstructionstates(uint32_t states) { fconstructionstates = states; }
+
   // Design-time position: left in the low 16 bits, top in the high 16 bits.
   uint32_t designinfo() const { return fdesigninfo; }
   void setdesigninfo(uint32_t value) { fdesigninfo = value; }
@@ -78,6 +82,8 @@ class tcomponent : public tpersistent {
 
  private:
   void bindownerfield(tcomponent* value);
+
+  static inline uint32_t fconstructionstates = 0;
 
   tcomponent* fowner = nullptr;
   std::string fname;
