@@ -1,0 +1,34 @@
+#include "gui/clipboard.hpp"
+
+namespace {
+
+class memoryclipboard final : public clipboardbackend {
+ public:
+  void settext(const msestring& text) override {
+    ftext = text;
+    fset = true;
+  }
+  bool gettext(msestring& text) override {
+    if (!fset) return false;
+    text = ftext;
+    return true;
+  }
+  bool hastext() override { return fset; }
+
+ private:
+  msestring ftext;
+  bool fset = false;
+};
+
+memoryclipboard memory;
+clipboardbackend* current = &memory;
+
+}  // namespace
+
+void setclipboardbackend(clipboardbackend* backend) { current = backend ? backend : &memory; }
+
+void copytoclipboard(const msestring& text) { current->settext(text); }
+
+bool pastefromclipboard(msestring& text) { return current->gettext(text); }
+
+bool clipboardhastext() { return current->hastext(); }

@@ -1,0 +1,196 @@
+#include "gui/x11/clipboard.hpp"
+
+#include <X11/Xatom.h>
+#include <poll.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+// Another client that never answers must not hang the program.
+constexpr std::chrono::milliseconds answertimeout{2000};
+
+std::string tolatin1(const msestring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+}  // namespace
+
+x11clipboard::x11clipboard(Display* display) : fdisplay(display) {
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  fwindow = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, InputOnly,
+                          CopyFromParent, CWEventMask, &attributes);
+  fclipboard = XInternAtom(display, "CLIPBOARD", False);
+  futf8 = XInternAtom(display, "UTF8_STRING", False);
+  ftargets = XInternAtom(display, "TARGETS", False);
+  fincr = XInternAtom(display, "INCR", False);
+  fmultiple = XInternAtom(display, "MULTIPLE", False);
+  fproperty = XInternAtom(display, "FENWRIGHT_CLIPBOARD", False);
+}
+
+x11clipboard::~x11clipboard() {
+  if (fowned && XGetSelectionOwner(fdisplay, fclipboard) == fwindow)
+    XSetSelectionOwner(fdisplay, fclipboard, None, CurrentTime);
+  XDestroyWindow(fdisplay, fwindow);
+  XFlush(fdisplay);
+}
+
+void x11clipboard::settext(const msestring& text) {
+  futf8text = widetoutf8(text);
+  XSetSelectionOwner(fdisplay, fclipboard, fwindow, CurrentTime);
+  fowned = XGetSelectionOwner(fdisplay, fclipboard) == fwindow;
+  XFlush(fdisplay);
+}
+
+bool x11clipboard::gettext(msestring& text) {
+  if (fowned) {
+    text = utf8towide(futf8text);
+    return true;
+  }
+  Atom type = None;
+  std::string data;
+  if (!convert(futf8, type, data)) return false;
+  if (type == futf8) text = utf8towide(data);
+  else if (type == XA_STRING) text = latin1towide(data);
+  else return false;
+  return true;
+}
+
+bool x11clipboard::hastext() {
+  if (fowned) return true;
+  if (XGetSelectionOwner(fdisplay, fclipboard) == None) return false;
+  Atom type = None;
+  std::string data;
+  // An owner that does not list its targets may still give text when asked.
+  if (!convert(ftargets, type, data) || type != XA_ATOM) return true;
+  const size_t count = data.size() / sizeof(long);
+  const long* atoms = reinterpret_cast<const long*>(data.data());
+  for (size_t i = 0; i < count; ++i)
+    if (static_cast<Atom>(atoms[i]) == futf8 || static_cast<Atom>(atoms[i]) == XA_STRING)
+      return true;
+  return false;
+}
+
+bool x11clipboard::waitfor(int type, XEvent& event) {
+  auto deadline = std::chrono::steady_clock::now() + answertimeout;
+  XFlush(fdisplay);
+  for (;;) {
+    if (XCheckTypedWindowEvent(fdisplay, fwindow, type, &event)) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{ConnectionNumber(fdisplay), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+    // Moves what arrived into Xlib's queue without blocking.
+    XEventsQueued(fdisplay, QueuedAfterReading);
+  }
+}
+
+bool x11clipboard::convert(Atom target, Atom& type, std::string& data) {
+  XDeleteProperty(fdisplay, fwindow, fproperty);
+  XConvertSelection(fdisplay, fclipboard, target, fproperty, fwindow, CurrentTime);
+  XEvent event;
+  if (!waitfor(SelectionNotify, event)) return false;
+  if (event.xselection.property == None) return false;
+  if (!readproperty(type, data)) return false;
+  if (type == fincr) return readincr(type, data);
+  return true;
+}
+
+// Reads and deletes our property; the delete tells an INCR sender to go on.
+bool x11clipboard::readproperty(Atom& type, std::string& data) {
+  data.clear();
+  long offset = 0;
+  for (;;) {
+    Atom actualtype = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(fdisplay, fwindow, fproperty, offset, 65536, False, AnyPropertyType,
+                           &actualtype, &format, &items, &after, &value) != Success)
+      return false;
+    type = actualtype;
+    // 32-bit items come as longs on the client side.
+    size_t unit = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+    if (value) {
+      data.append(reinterpret_cast<const char*>(value), items * unit);
+      XFree(value);
+    }
+    offset += static_cast<long>(items * static_cast<unsigned long>(format) / 32);
+    if (after == 0) break;
+  }
+  XDeleteProperty(fdisplay, fwindow, fproperty);
+  return type != None;
+}
+
+bool x11clipboard::readincr(Atom& type, std::string& data) {
+  data.clear();
+  for (;;) {
+    XEvent event;
+    do {
+      if (!waitfor(PropertyNotify, event)) return false;
+    } while (event.xproperty.atom != fproperty || event.xproperty.state != PropertyNewValue);
+    std::string chunk;
+    if (!readproperty(type, chunk)) return false;
+    if (chunk.empty()) return true;
+    data += chunk;
+  }
+}
+
+bool x11clipboard::handleevent(const XEvent& event) {
+  if (event.type == SelectionClear && event.xselectionclear.window == fwindow) {
+    if (event.xselectionclear.selection == fclipboard) {
+      fowned = false;
+      futf8text.clear();
+    }
+    return true;
+  }
+  if (event.type == SelectionRequest && event.xselectionrequest.owner == fwindow) {
+    answer(event.xselectionrequest);
+    return true;
+  }
+  return false;
+}
+
+bool x11clipboard::serve(Window requestor, Atom target, Atom property) {
+  if (target == ftargets) {
+    const long targets[] = {static_cast<long>(ftargets), static_cast<long>(futf8),
+                            static_cast<long>(XA_STRING)};
+    XChangeProperty(fdisplay, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(targets), 3);
+    return true;
+  }
+  std::string value;
+  if (target == futf8) value = futf8text;
+  else if (target == XA_STRING) value = tolatin1(utf8towide(futf8text));
+  else return false;
+  // Larger texts would need the incremental protocol; a one-line edit never
+  // gets near the request limit, so such a request is refused.
+  if (value.size() > static_cast<size_t>(XMaxRequestSize(fdisplay)) * 4 - 256) return false;
+  XChangeProperty(fdisplay, requestor, property, target, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(value.data()),
+                  static_cast<int>(value.size()));
+  return true;
+}
+
+void x11clipboard::answer(const XSelectionRequestEvent& request) {
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.display = request.display;
+  reply.requestor = request.requestor;
+  reply.selection = request.selection;
+  reply.target = request.target;
+  reply.time = request.time;
+  // Obsolete clients leave the property None: then the target names it.
+  Atom property = request.property == None ? request.target : request.property;
+  bool ok = fowned && request.selection == fclipboard && request.target != fmultiple &&
+            serve(request.requestor, request.target, property);
+  reply.property = ok ? property : None;
+  XSendEvent(fdisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(fdisplay);
+}

@@ -1,0 +1,99 @@
+// The clipboard against a real X server and xclip as the other client.
+// gtest first: Xlib's None macro would break its headers.
+#include <gtest/gtest.h>
+
+#include "gui/x11/clipboard.hpp"
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "privatexserver.hpp"
+
+namespace {
+
+class x11clipboardtest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server.start()) GTEST_SKIP() << "no Xvfb";
+    display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+  }
+  void TearDown() override {
+    if (display) XCloseDisplay(display);
+  }
+
+  // Runs an X client command on our server while serving our selection, and
+  // returns what it printed.
+  std::string run(const std::string& command, x11clipboard& clipboard) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      setenv("DISPLAY", server.display().c_str(), 1);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    for (;;) {
+      pollfd fds[2] = {{out[0], POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
+      XFlush(display);
+      poll(fds, 2, 100);
+      while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        clipboard.handleevent(event);
+      }
+      if (fds[0].revents & (POLLIN | POLLHUP)) {
+        char buffer[256];
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+      }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+  }
+
+  privatexserver server;
+  Display* display = nullptr;
+};
+
+TEST_F(x11clipboardtest, othersreadwhatwecopiedinutf8andlatin1) {
+  x11clipboard clipboard(display);
+  clipboard.settext(u"active fal\u00e9 \u2713");
+  EXPECT_TRUE(clipboard.owner());
+  EXPECT_EQ(run("xclip -o -selection clipboard", clipboard), "active fal\xc3\xa9 \xe2\x9c\x93");
+  EXPECT_EQ(run("xclip -o -selection clipboard -t STRING", clipboard), "active fal\xe9 ?");
+  std::string targets = run("xclip -o -selection clipboard -t TARGETS", clipboard);
+  EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos);
+  EXPECT_NE(targets.find("STRING"), std::string::npos);
+}
+
+TEST_F(x11clipboardtest, wepastewhatanotherclientowns) {
+  x11clipboard clipboard(display);
+  msestring text;
+  EXPECT_FALSE(clipboard.hastext());
+  EXPECT_FALSE(clipboard.gettext(text));
+  // xclip stays in the background as the owner until the server ends.
+  run("printf 'from xclip \\342\\234\\223' | xclip -i -selection clipboard >/dev/null", clipboard);
+  EXPECT_FALSE(clipboard.owner());
+  EXPECT_TRUE(clipboard.hastext());
+  ASSERT_TRUE(clipboard.gettext(text));
+  EXPECT_EQ(text, u"from xclip \u2713");
+  // Taking the selection back answers from our own text again.
+  clipboard.settext(u"ours");
+  ASSERT_TRUE(clipboard.gettext(text));
+  EXPECT_EQ(text, u"ours");
+}
+
+}  // namespace
