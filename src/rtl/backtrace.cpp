@@ -1,0 +1,91 @@
+#include "rtl/backtrace.hpp"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "rtl/exception.hpp"
+#include "rtl/lineinfo.hpp"
+
+namespace {
+
+constexpr size_t maxlinelength = 255;
+const char* const crlf = "\r\n";
+
+}  // namespace
+
+std::string hexaddress(void* address) {
+  char buf[2 + 2 * sizeof(void*)];
+  std::snprintf(buf, sizeof buf, "$%0*" PRIXPTR, int(2 * sizeof(void*)),
+                reinterpret_cast<uintptr_t>(address));
+  return buf;
+}
+
+std::string backtraceline(void* address, bool returnaddress) {
+  std::string line = "  " + hexaddress(address);
+  lineinfo info;
+  if (getlineinfo(address, returnaddress, info)) {
+    if (!info.routine.empty()) line += "  " + info.routine;
+    if (!info.file.empty()) {
+      if (!info.routine.empty()) line += ", ";
+      if (info.line != 0) line += " line " + std::to_string(info.line);
+      line += " of " + info.file;
+    }
+  }
+  if (line.size() > maxlinelength) line.resize(maxlinelength);
+  return line;
+}
+
+std::string exceptionclassname(const std::exception_ptr& object) {
+  if (!object) return {};
+  try {
+    std::rethrow_exception(object);
+  } catch (const Exception& e) {
+    return e.classname();
+  } catch (...) {
+  }
+  const std::type_info* type = object.__cxa_exception_type();
+  if (!type) return {};
+  int status = -1;
+  char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : type->name();
+  std::free(demangled);
+  return name;
+}
+
+std::string exceptionclassline(const std::exception_ptr& object) {
+  if (object) {
+    try {
+      std::rethrow_exception(object);
+    } catch (const Exception& e) {
+      return std::string(e.classname()) + " : " + e.message();
+    } catch (...) {
+    }
+  }
+  return "Exception object " + exceptionclassname(object) + " is not of class Exception.";
+}
+
+std::string getexceptiontext(const std::exception_ptr& object, void* address, int count,
+                             void* const* callers) {
+  std::string text = "An exception occurred at " + hexaddress(address) + " :" + crlf;
+  text += exceptionclassline(object) + crlf;
+  text += backtraceline(address) + crlf;
+  count = std::clamp(count, 0, Exception::maxcallers);
+  for (int i = 0; i < count; ++i) text += backtraceline(callers[i]) + crlf;
+  return text;
+}
+
+std::vector<std::string> unhandledreport(const std::exception_ptr& object, void* address, int count,
+                                         void* const* callers) {
+  std::vector<std::string> lines;
+  lines.push_back("An unhandled exception occurred at " + hexaddress(address) + " :" + crlf);
+  lines.push_back(exceptionclassline(object) + crlf);
+  lines.push_back(backtraceline(address) + crlf);
+  count = std::clamp(count, 0, Exception::maxcallers);
+  for (int i = 0; i < count; ++i) lines.push_back(backtraceline(callers[i]) + crlf);
+  lines.push_back(crlf);
+  return lines;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Where exceptions are raised. Every throw on any thread passes through the
+// run-time, which stamps an `Exception` with the raise address and the
+// return addresses of the frames active then; `throw EClass("...")` is all a
+// raiser writes. Objects that are not an `Exception` get the same record, kept
+// per thread for the report of the one that is being handled.
+#include <exception>
+
+#include "rtl/exception.hpp"
+
+struct raiserecord {
+  void* address = nullptr;
+  int count = 0;
+  void* callers[Exception::maxcallers] = {};
+};
+
+// The return addresses of the frame chain from `frame` on, innermost first, at
+// most `max`. Stops at a missing address or frame, at a frame that does not lie
+// above the one before, and at a frame outside the thread's stack.
+int walkcallers(void* frame, void** callers, int max);
+
+// The next throw on this thread is raised at `address`, its callers walked from
+// `frame`: how a fault or a failed check names its own place.
+void setnextraise(void* address, void* frame);
+
+// The raise record of the exception being handled (inside a catch block): the
+// object's own for an `Exception`, the thread's last foreign record otherwise.
+raiserecord caughtraise(const std::exception_ptr& object);
+
+// The address range of the calling thread's stack, [low, high).
+void threadstack(void*& low, void*& high);
