@@ -11,15 +11,18 @@
 #include <cstdio>
 #include <string>
 
-#include "privatexserver.hpp"
+#include <memory>
+
+#include "support/xserver.hpp"
 
 namespace {
 
 class x11clipboardtest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!server.start()) GTEST_SKIP() << "no Xvfb";
-    display = XOpenDisplay(server.display().c_str());
+    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    server = std::make_unique<fwtest::xserver>();
+    display = XOpenDisplay(server->display().c_str());
     ASSERT_NE(display, nullptr);
   }
   void TearDown() override {
@@ -36,7 +39,7 @@ class x11clipboardtest : public testing::Test {
       dup2(out[1], 1);
       close(out[0]);
       close(out[1]);
-      setenv("DISPLAY", server.display().c_str(), 1);
+      setenv("DISPLAY", server->display().c_str(), 1);
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -64,7 +67,7 @@ class x11clipboardtest : public testing::Test {
     return text;
   }
 
-  privatexserver server;
+  std::unique_ptr<fwtest::xserver> server;
   Display* display = nullptr;
 };
 

@@ -8,15 +8,18 @@
 
 #include <string>
 
-#include "privatexserver.hpp"
+#include <memory>
+
+#include "support/xserver.hpp"
 
 namespace {
 
 class x11popupmenutest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!server.start()) GTEST_SKIP() << "no Xvfb";
-    display = XOpenDisplay(server.display().c_str());
+    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    server = std::make_unique<fwtest::xserver>();
+    display = XOpenDisplay(server->display().c_str());
     ASSERT_NE(display, nullptr);
   }
   void TearDown() override {
@@ -27,7 +30,7 @@ class x11popupmenutest : public testing::Test {
   void later(const std::string& command) {
     helper = fork();
     if (helper == 0) {
-      setenv("DISPLAY", server.display().c_str(), 1);
+      setenv("DISPLAY", server->display().c_str(), 1);
       std::string script = "sleep 0.3; " + command;
       execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -40,7 +43,7 @@ class x11popupmenutest : public testing::Test {
             {u"&Delete Row\t(Ctrl+Del)", false, {}}};
   }
 
-  privatexserver server;
+  std::unique_ptr<fwtest::xserver> server;
   Display* display = nullptr;
   pid_t helper = -1;
 };
