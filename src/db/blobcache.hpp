@@ -1,0 +1,51 @@
+#pragma once
+// The buffered data set's store of memo and blob values. A record holds only
+// the 64-bit key of its value's entry; the bytes live in large shared blocks,
+// so a million short values cost a million entries and no million heap
+// objects. A freed entry is handed out again before the cache grows.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class tblobcache {
+ public:
+  tblobcache() = default;
+  tblobcache(const tblobcache&) = delete;
+  tblobcache& operator=(const tblobcache&) = delete;
+
+  // Reserves an entry for a value of exactly size bytes and returns its key
+  // and where the bytes go; the caller fills them (a reader can fetch straight
+  // into the cache).
+  struct slot {
+    int64_t key;
+    char* data;
+  };
+  slot allocate(size_t size);
+  int64_t add(std::string_view value);
+  // The value of a live entry.
+  std::string_view value(int64_t key) const;
+  // Frees the entry; its key is reused by the next allocation.
+  void release(int64_t key);
+  // Frees every entry and all storage.
+  void clear();
+
+  // Live entries.
+  size_t count() const { return fentries.size() - ffree.size(); }
+
+ private:
+  static constexpr uint32_t freedmark = UINT32_MAX;
+  struct entry {
+    char* data;
+    uint32_t size;      // freedmark when the entry is free
+    uint32_t capacity;  // bytes at data, kept for reuse
+  };
+  char* storage(size_t size);
+
+  std::vector<entry> fentries;
+  std::vector<int64_t> ffree;
+  std::vector<std::unique_ptr<char[]>> fblocks;
+  char* fblockpos = nullptr;
+  size_t fblockleft = 0;
+};

@@ -1,0 +1,111 @@
+#include "db/bufdataset.hpp"
+
+#include <exception>
+
+#include "db/dberrors.hpp"
+#include "db/fields.hpp"
+
+namespace {
+const propinfo bufdatasetprops[] = {
+    ordprop<&tmsebufdataset::packetrecords, &tmsebufdataset::setpacketrecords>("packetrecords"),
+};
+}  // namespace
+
+const classinfo tmsebufdataset::classinfo_{"tmsebufdataset", &TDataSet::classinfo_,
+                                           bufdatasetprops};
+
+tmsebufdataset::tmsebufdataset(tcomponent* owner) : TDataSet(owner) {}
+
+tmsebufdataset::~tmsebufdataset() noexcept(false) {
+  includestate(cs_destroying);
+  close();
+}
+
+const classinfo& tmsebufdataset::fieldclass(TFieldType type) const { return msefieldclass(type); }
+
+void tmsebufdataset::loadfield(TField& field, trecordbuilder& record) {
+  record.setnull(field.recordindex());
+}
+
+void tmsebufdataset::internalopen() {
+  internalopencursor();
+  fdatafields.clear();
+  std::vector<tslotkind> kinds;
+  for (TField* f : fields()) {
+    if (f->fieldkind() != fkData) continue;
+    if (!fielddefs().find(f->fieldname()))
+      DatabaseErrorFmt("Field not found : \"%s\"", {f->fieldname()}, this);
+    fdatafields.push_back(f);
+    kinds.push_back(f->slotkind());
+  }
+  flayout.build(kinds);
+  for (size_t i = 0; i < fdatafields.size(); ++i)
+    fdatafields[i]->bind(static_cast<int>(i), flayout.slot(static_cast<int>(i)));
+  frecord = std::make_unique<trecordbuilder>(flayout, fblobs);
+  fcursor = -1;
+  fallfetched = false;
+}
+
+void tmsebufdataset::internalclose() {
+  // The working record goes before the cache whose entries it may hold.
+  frecord.reset();
+  std::vector<const std::byte*>().swap(frows);
+  fstore.clear();
+  fblobs.clear();
+  for (TField* f : fdatafields) f->unbind();
+  fdatafields.clear();
+  flayout.clear();
+  fcursor = -1;
+  fallfetched = false;
+  internalclosecursor();
+}
+
+void tmsebufdataset::fetchrows(int64_t count) {
+  try {
+    for (; count != 0; --count) {
+      if (!fetch()) {
+        fallfetched = true;
+        return;
+      }
+      frecord->reset();
+      for (TField* f : fdatafields) loadfield(*f, *frecord);
+      frows.push_back(frecord->commit(fstore));
+    }
+  } catch (...) {
+    // A cursor that failed is not asked again; the rows read so far stay.
+    fallfetched = true;
+    throw;
+  }
+}
+
+void tmsebufdataset::openrecordwindow() {
+  std::exception_ptr failure;
+  if (fpacketrecords < 0) {
+    try {
+      fetchrows(-1);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  TDataSet::openrecordwindow();
+  if (failure) std::rethrow_exception(failure);
+}
+
+TGetResult tmsebufdataset::getrecord(trecordbuffer& buffer, TGetMode mode) {
+  switch (mode) {
+    case gmNext:
+      if (fcursor + 1 >= recordcount() && !fallfetched) fetchrows(fpacketrecords);
+      if (fcursor + 1 >= recordcount()) return grEOF;
+      ++fcursor;
+      break;
+    case gmPrior:
+      if (fcursor <= 0) return grBOF;
+      --fcursor;
+      break;
+    case gmCurrent:
+      if (fcursor < 0 || fcursor >= recordcount()) return grError;
+      break;
+  }
+  buffer = {frows[static_cast<size_t>(fcursor)], fcursor};
+  return grOK;
+}
