@@ -37,6 +37,8 @@ struct moduleglobals {
   };
   std::vector<loadframe> loads;
   std::unique_ptr<tloadedlist> loadedlist;
+  // The records being read, innermost last.
+  std::vector<const uint8_t*> reading;
 };
 
 moduleglobals& globals() {
@@ -156,6 +158,16 @@ std::string componentfullname(const tcomponent& component) {
 
 void loadmodule(tcomponent& component, const objectdatainfoty& info, bool /*asinherited*/) {
   objectdataty record = info.alternatedata.empty() ? info.data : info.alternatedata;
+  // A definition whose components include its own form (or a form whose
+  // definition includes it) would be read again and again without end.
+  auto& reading = globals().reading;
+  if (std::find(reading.begin(), reading.end(), record.data()) != reading.end())
+    throw EReadError("Invalid stream format");
+  reading.push_back(record.data());
+  struct popreading {
+    std::vector<const uint8_t*>& r;
+    ~popreading() { r.pop_back(); }
+  } pop{reading};
   tobjectdatastream stream(objectdatastream(record));
   {
     std::lock_guard names(globalnamespacelock());
