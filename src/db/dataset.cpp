@@ -156,13 +156,6 @@ void TDataSet::unregisterdatasource(TDatasource* source) {
   if (it != fdatasources.end()) fdatasources.erase(it);
 }
 
-void TDataSet::notification(tcomponent* component, operation op) {
-  tcomponent::notification(component, op);
-  if (op == operation::remove)
-    if (auto* field = dynamic_cast<TField*>(component); field && field->dataset() == this)
-      field->setdataset(nullptr);
-}
-
 // ---- fields --------------------------------------------------------------------
 
 void TDataSet::addfield(TField* field) { ffields->flist.push_back(field); }

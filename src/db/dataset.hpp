@@ -117,7 +117,6 @@ class TDataSet : public tcomponent {
   tmethod BeforeOpen, AfterOpen, AfterScroll, BeforeClose, AfterClose;
 
   void loaded() override;
-  void notification(tcomponent* component, operation op) override;
 
  protected:
   // The cursor open: from its successful return the open counts as complete.
