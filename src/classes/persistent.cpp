@@ -40,8 +40,11 @@ const methodinfo* classinfo::findmethod(std::string_view methodname) const {
   return nullptr;
 }
 
+// The nearest class that sets the rule decides: its descendants need a
+// definition, the class itself does not (a form class and its main-form
+// descendant may both set it).
 bool classinfo::hasresource() const {
-  for (const classinfo* c = parent; c; c = c->parent)
-    if (c->descendantsneedresource) return true;
+  for (const classinfo* c = this; c; c = c->parent)
+    if (c->descendantsneedresource) return c != this;
   return false;
 }

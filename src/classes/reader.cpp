@@ -11,6 +11,8 @@
 const classinfo tfiler::classinfo_{"TFiler", &tobject::classinfo_};
 const classinfo treader::classinfo_{"TReader", &tfiler::classinfo_};
 
+fixupobserverty fixupobserver = nullptr;
+
 void invalidpropertyvalue() { throw EReadError("Invalid value for property"); }
 
 // The defined property that the entry being read asks for.
@@ -558,8 +560,10 @@ void treader::dofixupreferences() {
     ffixups.pop_back();
     if (tcomponent* target = findnestedcomponent(f.root, f.name)) {
       // A component of another class than the property's is not taken.
-      if (!f.prop->objclass || target->inheritsfrom(*f.prop->objclass))
+      if (!f.prop->objclass || target->inheritsfrom(*f.prop->objclass)) {
+        if (fixupobserver) fixupobserver(f, target);
         f.prop->setobj(f.instance, target);
+      }
     } else if (size_t dot = f.name.find('.'); dot != std::string::npos) {
       addpendingfixup(f.instance, *f.prop, f.root, std::string_view(f.name).substr(0, dot),
                       std::string_view(f.name).substr(dot + 1));

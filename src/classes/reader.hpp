@@ -121,6 +121,11 @@ class treader : public tfiler {
   int fnesting = 0;
 };
 
+// When set, told of every deferred reference just before its property is set
+// to target: a seam for diagnostics and tests, null in the program.
+using fixupobserverty = void (*)(const fixupty& fixup, tcomponent* target);
+extern fixupobserverty fixupobserver;
+
 // Resolves a component path from root: parts separated by "." (or, without
 // one, "->"), each an owned component's name, ASCII case ignored; a part
 // "OWNER" that names no component stays where it is. Null when a part is not

@@ -62,6 +62,21 @@ TEST_F(streamtest, childrenAreNamedAndInTheirFieldsBeforeTheirEntriesAreRead) {
   EXPECT_TRUE(form->container()->issubcomponent());
 }
 
+TEST(classinfo, theNearestFormClassDecidesWhetherADefinitionIsRequired) {
+  constexpr auto flagged = [](const char* name, const classinfo* parent) {
+    classinfo c{name, parent};
+    c.descendantsneedresource = true;
+    return c;
+  };
+  static const classinfo form = flagged("tmseform", &tcomponent::classinfo_);
+  static const classinfo mainform = flagged("tmainform", &form);
+  static const classinfo mine{"tmainfo", &mainform};
+  EXPECT_FALSE(tcomponent::classinfo_.hasresource());
+  EXPECT_FALSE(form.hasresource());
+  EXPECT_FALSE(mainform.hasresource());
+  EXPECT_TRUE(mine.hasresource());
+}
+
 TEST(objectdataregistry, findsByClassIdentityAndUpperCasedName) {
   const uint8_t rec[] = {0, 0, 0, 0};
   freeobjectdatalist();
