@@ -1,0 +1,12 @@
+#pragma once
+// The run-time's message box on X: a small modal window of its own with the
+// text, the caption as its title and one OK button. It opens its own display
+// connection, since the application's window system is gone by the time the
+// run-time's last report is shown; without a display nothing is shown.
+
+// Shows the box and returns when Return, Space, Escape, a click on OK or the
+// close box dismissed it.
+void showerrorbox(const char* text, const char* caption);
+
+// Initialisation step: makes showerrorbox the run-time's message box.
+void initerrorbox();
