@@ -23,21 +23,24 @@ void tpersistentarrayprop::setcount(int value) {
 
 void tpersistentarrayprop::defineproperties(tfiler& filer) {
   tpersistent::defineproperties(filer);
-  // The collection layout, read into the items that the count made; stored
-  // items beyond the count are passed over.
   filer.defineproperty("items", [this](treader& reader) {
-    reader.readvalue();
-    for (int index = 0; !reader.endoflist(); ++index) {
-      valuety code = reader.nextvalue();
-      if (code == sv_int8 || code == sv_int16 || code == sv_int32) reader.readinteger();
-      if (reader.readvalue() != sv_list) invalidpropertyvalue();
-      if (index < count()) {
-        while (!reader.endoflist()) reader.readproperty(&items(index));
-      } else {
-        while (!reader.endoflist()) reader.skipproperty();
-      }
-      reader.readlistend();
+    readarrayitems(reader, count(), [this](int index) -> tpersistent& { return items(index); });
+  });
+}
+
+void readarrayitems(treader& reader, int count, const std::function<tpersistent&(int)>& item) {
+  reader.readvalue();  // taken as it is, whatever its code
+  for (int index = 0; !reader.endoflist(); ++index) {
+    valuety code = reader.nextvalue();
+    if (code == sv_int8 || code == sv_int16 || code == sv_int32) reader.readinteger();
+    if (reader.readvalue() != sv_list) invalidpropertyvalue();
+    if (index < count) {
+      tpersistent& target = item(index);
+      while (!reader.endoflist()) reader.readproperty(&target);
+    } else {
+      while (!reader.endoflist()) reader.skipproperty();
     }
     reader.readlistend();
-  });
+  }
+  reader.readlistend();
 }

@@ -3,10 +3,13 @@
 // list of items that exist as long as the count allows. The count is a typed
 // property; the items are the defined property "items", read in the
 // collection layout into the existing items, beyond-count items skipped.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "classes/persistent.hpp"
+
+class treader;
 
 class tpersistentarrayprop : public tpersistent {
  public:
@@ -33,6 +36,10 @@ class tpersistentarrayprop : public tpersistent {
   itemfactory fcreateitem;
   std::vector<std::unique_ptr<tpersistent>> fitems;
 };
+
+// Reads the collection layout of an array's "items" (the type byte not yet
+// consumed) into item(0), item(1), ...; items from count on are skipped.
+void readarrayitems(treader& reader, int count, const std::function<tpersistent&(int)>& item);
 
 template <class T>
 std::unique_ptr<tpersistent> arrayitem(tpersistentarrayprop& owner) {
