@@ -11,10 +11,10 @@ const propinfo bufdatasetprops[] = {
 };
 }  // namespace
 
-const classinfo tmsebufdataset::classinfo_{"tmsebufdataset", &TDataSet::classinfo_,
+const classinfo tmsebufdataset::classinfo_{"tmsebufdataset", &tmdbdataset::classinfo_,
                                            bufdatasetprops};
 
-tmsebufdataset::tmsebufdataset(tcomponent* owner) : TDataSet(owner) {}
+tmsebufdataset::tmsebufdataset(tcomponent* owner) : tmdbdataset(owner) {}
 
 tmsebufdataset::~tmsebufdataset() noexcept(false) {
   includestate(cs_destroying);

@@ -14,7 +14,7 @@
 
 class TField;
 
-class tmsebufdataset : public TDataSet {
+class tmsebufdataset : public tmdbdataset {
  public:
   static const classinfo classinfo_;
   const classinfo& classtype() const override { return classinfo_; }

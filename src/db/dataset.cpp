@@ -40,6 +40,7 @@ const propinfo datasetprops[] = {
 }  // namespace
 
 const classinfo TDataSet::classinfo_{"TDataSet", &tcomponent::classinfo_, datasetprops};
+const classinfo tmdbdataset::classinfo_{"tmdbdataset", &TDataSet::classinfo_};
 
 TDataSet::TDataSet(tcomponent* owner)
     : tcomponent(owner),

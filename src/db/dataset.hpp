@@ -178,3 +178,12 @@ class TDataSet : public tcomponent {
   bool fbof = true;
   bool feof = true;
 };
+
+// The toolkit's data-set base, between the component library's data set and
+// the toolkit's buffered one.
+class tmdbdataset : public TDataSet {
+ public:
+  static const classinfo classinfo_;
+  const classinfo& classtype() const override { return classinfo_; }
+  using TDataSet::TDataSet;
+};
