@@ -56,27 +56,30 @@ std::string geometry(const std::string& display, const std::string& id) {
   return at == std::string::npos ? std::string() : out.substr(at);
 }
 
-TEST_F(unhandledfixture, a_long_report_gives_a_box_while_writing_and_one_with_the_rest_at_the_end) {
+TEST_F(unhandledfixture, a_long_report_gives_boxes_while_writing_and_one_with_the_rest_at_the_end) {
   fwtest::childprocess p({STARTPROGRAM, "long"}, display(), "");
-  // The two boxes hold different amounts of text, so their sizes tell them
-  // apart (the second may reuse the first one's window id).
+  // Consecutive boxes hold different amounts of text, so their sizes tell
+  // them apart (a box may reuse the previous one's window id).
   const char* keys[] = {"Escape", "space"};
   std::string previous;
-  for (const char* key : keys) {
+  int shown = 0;
+  while (p.running() && shown < 10) {
     std::vector<std::string> boxes;
     std::string size;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 200 && p.running(); ++i) {
       boxes = fwtest::windowstitled(display(), "Error");
       size = boxes.size() == 1 ? geometry(display(), boxes[0]) : std::string();
       if (!size.empty() && size != previous) break;
       std::this_thread::sleep_for(50ms);
     }
-    ASSERT_EQ(boxes.size(), 1u) << key;
-    ASSERT_NE(size, previous) << key;
-    EXPECT_TRUE(p.running());
-    fwtest::xclient(display(), std::string("xdotool key --window ") + boxes[0] + " " + key);
+    if (!p.running()) break;
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_NE(size, previous);
+    fwtest::xclient(display(), std::string("xdotool key --window ") + boxes[0] + " " + keys[shown % 2]);
     previous = size;
+    ++shown;
   }
+  EXPECT_GE(shown, 2);  // the report is more than 1,024 characters long
   EXPECT_EQ(p.waitexit(), 217);
 }
 
