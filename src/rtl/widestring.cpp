@@ -115,6 +115,65 @@ msestring utf8towide(std::string_view text) {
   return out;
 }
 
+namespace {
+bool isvalidutf8(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const int len = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += len;
+  }
+  return true;
+}
+}  // namespace
+
+bool tryutf8towide(std::string_view text, msestring& out) {
+  if (!isvalidutf8(text)) return false;
+  out = utf8towide(text);
+  return true;
+}
+
+bool trysystowide(std::string_view text, msestring& out) {
+  if (isascii7(text)) {
+    out.assign(text.begin(), text.end());
+    return true;
+  }
+  const std::string cs = syscodeset();
+  if (isutf8(cs)) return tryutf8towide(text, out);
+  iconvhandle cd = openconverter("UTF-16LE", cs.c_str());
+  if (!cd) return false;
+  std::string bytes(text.size() * 4 + 4, '\0');
+  char* src = const_cast<char*>(text.data());
+  size_t srcleft = text.size();
+  char* dst = bytes.data();
+  size_t dstleft = bytes.size();
+  if (iconv(static_cast<iconv_t>(cd.get()), &src, &srcleft, &dst, &dstleft) ==
+          static_cast<size_t>(-1) ||
+      srcleft != 0)
+    return false;
+  bytes.resize(bytes.size() - dstleft);
+  out.assign(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return true;
+}
+
 std::string widetoutf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -13,6 +13,10 @@ msestring systowide(std::string_view text);
 std::string widetosys(std::u16string_view text);
 
 msestring utf8towide(std::string_view text);
+// The same two conversions to wide text, refusing (false) text that is not
+// valid in its character set instead of replacing what does not decode.
+bool trysystowide(std::string_view text, msestring& out);
+bool tryutf8towide(std::string_view text, msestring& out);
 std::string widetoutf8(std::u16string_view text);
 // Each byte becomes the code unit of the same value (ISO 8859-1).
 msestring latin1towide(std::string_view text);

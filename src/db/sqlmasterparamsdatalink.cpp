@@ -1,0 +1,4 @@
+#include "db/sqlmasterparamsdatalink.hpp"
+
+const classinfo tsqlmasterparamsdatalink::classinfo_{"tsqlmasterparamsdatalink",
+                                                     &TMasterParamsDataLink::classinfo_};

@@ -1,0 +1,104 @@
+#pragma once
+// How a result column of the client library becomes a field definition, and
+// how its value is bound for the fetch: the column-type table, the fixed
+// buffer each field type gets, and the two layouts of the bind record (the
+// 5.0 declaration and the 5.1-and-later one) that the loaded library may use.
+#include <mysql.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "db/fielddefs.hpp"
+
+// The field type, size and precision of one result column; supported is false
+// for a column the data set cannot hold (it gets no field definition).
+struct mysqlcolumntype {
+  bool supported = false;
+  TFieldType type = ftUnknown;
+  int32_t size = 0;
+  int32_t precision = -1;  // BCD only
+};
+
+// The character-set number the server gives binary data.
+constexpr unsigned int binarycharsetnr = 63;
+
+// mbmaxlen is the client connection's bytes per character (0: unknown).
+// bcdtofloat: decimals above 4 give a float field instead of a BCD one.
+mysqlcolumntype mysqlcolumnfieldtype(enum_field_types type, unsigned long length,
+                                     unsigned int decimals, unsigned int charsetnr,
+                                     unsigned int mbmaxlen, bool bcdtofloat);
+inline mysqlcolumntype mysqlcolumnfieldtype(const MYSQL_FIELD& field, unsigned int mbmaxlen,
+                                            bool bcdtofloat) {
+  return mysqlcolumnfieldtype(field.type, field.length, field.decimals, field.charsetnr,
+                              mbmaxlen, bcdtofloat);
+}
+
+// The buffer type a field type is fetched as, and the bytes of its fixed
+// buffer (0: none; the value is fetched on its own).
+struct mysqlresultbinding {
+  enum_field_types buffertype;
+  unsigned long bufferlength;
+};
+mysqlresultbinding mysqlfieldbinding(TFieldType type, int32_t size);
+
+// The bind record as the 5.0 client library declared it. The 5.1 one is the
+// library's own MYSQL_BIND, which moved row_ptr and the three function
+// pointers ahead of buffer_length, put buffer_type last and added extension.
+struct mysql50bind {
+  unsigned long* length;
+  my_bool* is_null;
+  void* buffer;
+  my_bool* error;
+  enum enum_field_types buffer_type;
+  unsigned long buffer_length;
+  unsigned char* row_ptr;
+  unsigned long offset;
+  unsigned long length_value;
+  unsigned int param_number;
+  unsigned int pack_length;
+  my_bool error_value;
+  my_bool is_unsigned;
+  my_bool long_data_used;
+  my_bool is_null_value;
+  void (*store_param_func)(NET* net, mysql50bind* param);
+  void (*fetch_result)(mysql50bind*, MYSQL_FIELD*, unsigned char** row);
+  void (*skip_result)(mysql50bind*, MYSQL_FIELD*, unsigned char** row);
+};
+static_assert(sizeof(mysql50bind) == 112 && offsetof(mysql50bind, buffer_type) == 32 &&
+                  offsetof(mysql50bind, buffer_length) == 40,
+              "the 5.0 bind record on this ABI");
+static_assert(sizeof(MYSQL_BIND) == 112 && offsetof(MYSQL_BIND, buffer_length) == 64 &&
+                  offsetof(MYSQL_BIND, buffer_type) == 96,
+              "the library's bind record is the 5.1 one");
+
+// An array of bind records, all bytes zero when made, in one of the two
+// layouts. Only the members the system sets are reachable.
+class mysqlbindarray {
+ public:
+  mysqlbindarray() = default;
+  mysqlbindarray(size_t count, bool layout51);
+
+  size_t count() const { return fcount; }
+  bool layout51() const { return flayout51; }
+  // What the client library takes: the first record.
+  MYSQL_BIND* data() { return frecords.empty() ? nullptr : frecords.data(); }
+  MYSQL_BIND* record(size_t index) { return &frecords[index]; }
+
+  void set(size_t index, unsigned long* length, my_bool* isnull,
+           enum_field_types buffertype, unsigned long bufferlength);
+  void setbuffer(size_t index, void* buffer, unsigned long bufferlength);
+  void* buffer(size_t index) const;
+  unsigned long bufferlength(size_t index) const;
+  enum_field_types buffertype(size_t index) const;
+  unsigned long* length(size_t index) const;
+  my_bool* isnull(size_t index) const;
+
+  static constexpr size_t recordsize = sizeof(MYSQL_BIND);
+
+ private:
+  // Both layouts have the same size, so the library's records hold either.
+  std::vector<MYSQL_BIND> frecords;
+  size_t fcount = 0;
+  bool flayout51 = true;
+};

@@ -1,0 +1,456 @@
+// The MySQL connection's statement services: preparing, running and
+// releasing a query's server statement, describing and binding its result,
+// and fetching its rows into the query's records.
+#include <cmath>
+#include <cstring>
+
+#include "db/dberrors.hpp"
+#include "db/fields.hpp"
+#include "db/indexdefs.hpp"
+#include "db/params.hpp"
+#include "db/sqlparser.hpp"
+#include "db/sqlquery.hpp"
+#include "db/sqltransaction.hpp"
+#include "mysql/mysqlconnection.hpp"
+#include "mysql/mysqlcursor.hpp"
+#include "mysql/mysqldynlib.hpp"
+
+namespace {
+constexpr int fetchnodata = 100;     // MYSQL_NO_DATA
+constexpr int fetchtruncated = 101;  // MYSQL_DATA_TRUNCATED
+
+tmysqlcursor& mysqlcursor(TSQLCursor& cursor) { return static_cast<tmysqlcursor&>(cursor); }
+
+bool givesrows(TStatementType type) { return type == stSelect || type == stExecProcedure; }
+
+bool preparedonserver(TStatementType type) {
+  return type == stSelect || type == stInsert || type == stUpdate || type == stDelete;
+}
+
+// A date-time value from the client library's record; a time of day has no
+// date part.
+double datetimevalue(const MYSQL_TIME& t) {
+  double v;
+  if (t.year == 0 && t.month == 0 && t.day == 0) {
+    v = ((t.hour * 60.0 + t.minute) * 60.0 + t.second + t.second_part / 1e6) / 86400.0;
+  } else {
+    v = encodedatetime(static_cast<int>(t.year), static_cast<int>(t.month),
+                       static_cast<int>(t.day), static_cast<int>(t.hour),
+                       static_cast<int>(t.minute), static_cast<int>(t.second),
+                       static_cast<int>(t.second_part));
+  }
+  return t.neg ? -v : v;
+}
+
+// A string value cut to the field's size in characters, never inside a
+// surrogate pair.
+void cuttosize(msestring& text, int32_t size) {
+  if (size <= 0 || text.size() <= static_cast<size_t>(size)) return;
+  size_t n = static_cast<size_t>(size);
+  if (text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+  text.resize(n);
+}
+
+// Input records for the parameter markers of one run; they must outlive
+// mysql_stmt_execute.
+struct parambindings {
+  mysqlbindarray records;
+  std::vector<std::string> texts;
+  std::vector<int64_t> integers;
+  std::vector<double> floats;
+  std::vector<unsigned long> lengths;
+  std::vector<my_bool> nulls;
+
+  parambindings(const std::vector<std::string>& names, TParams* params, bool utf8)
+      : records(names.size(), is51),
+        texts(names.size()),
+        integers(names.size()),
+        floats(names.size()),
+        lengths(names.size()),
+        nulls(names.size()) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const TParam* p = nullptr;
+      if (params) {
+        p = names[i].empty() ? (static_cast<int>(i) < params->count()
+                                    ? &params->items(static_cast<int>(i))
+                                    : nullptr)
+                             : params->findparam(names[i]);
+      }
+      nulls[i] = !p || p->isnull();
+      enum_field_types type = MYSQL_TYPE_NULL;
+      void* buffer = nullptr;
+      unsigned long size = 0;
+      if (p && !p->isnull()) {
+        const TParam::valuety& v = p->value();
+        if (const int64_t* n = std::get_if<int64_t>(&v)) {
+          integers[i] = *n;
+          type = MYSQL_TYPE_LONGLONG;
+          buffer = &integers[i];
+          size = sizeof(int64_t);
+        } else if (const double* d = std::get_if<double>(&v)) {
+          floats[i] = *d;
+          type = MYSQL_TYPE_DOUBLE;
+          buffer = &floats[i];
+          size = sizeof(double);
+        } else {
+          if (const msestring* w = std::get_if<msestring>(&v))
+            texts[i] = utf8 ? widetoutf8(*w) : widetosys(*w);
+          else
+            texts[i] = std::get<std::string>(v);
+          type = p->DataType == ftBlob ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+          buffer = texts[i].data();
+          size = static_cast<unsigned long>(texts[i].size());
+        }
+      }
+      lengths[i] = size;
+      records.set(i, &lengths[i], &nulls[i], type, size);
+      records.setbuffer(i, buffer, size);
+    }
+  }
+};
+}  // namespace
+
+// ---- the statement record ------------------------------------------------------------
+
+std::unique_ptr<TSQLCursor> tmsemysqlconnection::allocatecursorhandle(tobject* client,
+                                                                      std::string_view name) {
+  auto cursor = std::make_unique<tmysqlcursor>(client, name);
+  cursor->frowsaffected = -1;
+  cursor->frowsreturned = -1;
+  cursor->fconn = fmysql;
+  return cursor;
+}
+
+void tmsemysqlconnection::deallocatecursorhandle(std::unique_ptr<TSQLCursor>& cursor) {
+  if (!cursor) return;
+  tmysqlcursor& c = mysqlcursor(*cursor);
+  if (c.fstatement) mysqlapi.mysql_stmt_free_result(c.fstatement);
+  cursor.reset();
+}
+
+// ---- preparation ------------------------------------------------------------------------
+
+void tmsemysqlconnection::preparestatement(TSQLCursor& cursor, tsqltransaction& transaction,
+                                           std::u16string_view sql, TParams* params) {
+  tmysqlcursor& c = mysqlcursor(cursor);
+  c.ftrans = static_cast<tmysqltrans*>(transaction.handle());
+  if (c.ftrans) {
+    if (!c.ftrans->conn) c.ftrans->conn = fmysql;
+    c.fconn = c.ftrans->conn;
+  } else {
+    c.fconn = fmysql;
+  }
+
+  if ((foptions & myo_nopreparedstatements) || !preparedonserver(c.fstatementtype)) {
+    c.fsql = sql;
+  } else {
+    c.fstatement = mysqlapi.mysql_stmt_init(c.fconn);
+    if (!c.fstatement) checkerror("Failed to prepare statement: %s", c.fconn);
+
+    msestring text(sql);
+    c.fparamnames.clear();
+    if (params) {
+      sqlparamscan scan = scanparammarkers(text);
+      text = std::move(scan.sql);
+      c.fparamnames = std::move(scan.names);
+      for (const std::string& n : c.fparamnames)
+        if (!n.empty() && !params->findparam(n)) params->createparam(ftUnknown, n, ptInput);
+    }
+    const std::string text8 = widetosys(statementforprepare(text));
+    if (mysqlapi.mysql_stmt_prepare(c.fstatement, text8.c_str(),
+                                    static_cast<unsigned long>(text8.size())) != 0) {
+      // Nothing half-prepared stays on the server.
+      try {
+        checkstmterror("Failed to prepare statement: %s", c.fstatement);
+      } catch (...) {
+        mysqlapi.mysql_stmt_close(c.fstatement);
+        c.fstatement = nullptr;
+        throw;
+      }
+    }
+    c.fmetadata = mysqlapi.mysql_stmt_result_metadata(c.fstatement);
+    if (c.fmetadata) {
+      c.fcolumncount = mysqlapi.mysql_num_fields(c.fmetadata);
+      c.fresultbindings = mysqlbindarray(c.fcolumncount, is51);
+    } else {
+      c.fcolumncount = 0;
+    }
+  }
+  c.fselectable = givesrows(c.fstatementtype);
+  c.fprepared = true;
+}
+
+void tmsemysqlconnection::unpreparestatement(TSQLCursor& cursor) {
+  tmysqlcursor& c = mysqlcursor(cursor);
+  c.fsql.clear();
+  c.fprepared = false;
+  if (c.fstatement) {
+    mysqlapi.mysql_stmt_close(c.fstatement);
+    c.fstatement = nullptr;
+  }
+  c.fresultbindings = mysqlbindarray();
+  if (c.fmetadata) {
+    mysqlapi.mysql_free_result(c.fmetadata);
+    c.fmetadata = nullptr;
+  }
+}
+
+// ---- running ---------------------------------------------------------------------------
+
+void tmsemysqlconnection::internalexecute(TSQLCursor& cursor, tsqltransaction& transaction,
+                                          TParams* params) {
+  tmysqlcursor& c = mysqlcursor(cursor);
+  c.ftrans = static_cast<tmysqltrans*>(transaction.handle());
+  c.frowsaffected = -1;
+  c.frowsreturned = c.fselectable ? -1 : 0;
+  c.feof = false;
+  if (!c.fstatement) {
+    // A statement the server is not asked to prepare runs as plain text.
+    if (c.fsql.empty()) return;
+    const std::string text8 = widetosys(statementforprepare(c.fsql));
+    if (mysqlapi.mysql_real_query(c.fconn, text8.c_str(),
+                                  static_cast<unsigned long>(text8.size())) != 0)
+      checkerror("Error executing query: %s", c.fconn);
+    c.frowsaffected = static_cast<int32_t>(
+        static_cast<uint32_t>(mysqlapi.mysql_affected_rows(c.fconn)));
+    c.flastinsertid = mysqlapi.mysql_insert_id(c.fconn);
+    return;
+  }
+
+  mysqlapi.mysql_stmt_free_result(c.fstatement);
+  int r;
+  {
+    const auto* query = dynamic_cast<const TSQLQuery*>(c.fclient);
+    const bool utf8 = query && (query->datasetoptions() & dso_utf8);
+    parambindings inputs(c.fparamnames, params, utf8);
+    r = mysqlapi.mysql_stmt_bind_param(c.fstatement, inputs.records.data());
+    if (r == 0) r = mysqlapi.mysql_stmt_execute(c.fstatement);
+    if (r == 0 && (foptions & myo_storeresult)) {
+      r = mysqlapi.mysql_stmt_store_result(c.fstatement);
+      if (r == 0)
+        c.frowsreturned = static_cast<int32_t>(mysqlapi.mysql_stmt_num_rows(c.fstatement));
+    }
+  }
+  if (r != 0) checkstmterror("Error executing query: %s", c.fstatement);
+  // The record keeps 32 bits of the count and all of the insert id.
+  c.frowsaffected =
+      static_cast<int32_t>(static_cast<uint32_t>(mysqlapi.mysql_stmt_affected_rows(c.fstatement)));
+  c.flastinsertid = mysqlapi.mysql_stmt_insert_id(c.fstatement);
+}
+
+// ---- result description and binding -----------------------------------------------------
+
+void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs) {
+  tmysqlcursor& c = mysqlcursor(cursor);
+  const auto* query = dynamic_cast<const TSQLQuery*>(c.fclient);
+  const uint32_t options = query ? query->datasetoptions() : 0;
+  c.futf8 = (options & dso_utf8) != 0;
+  c.fstringmemo = (options & dso_stringmemo) != 0;
+  const bool bcdtofloat = (controlleroptions() & dbo_bcdtofloatif) != 0;
+
+  fielddefs.clear();
+  MY_CHARSET_INFO charset{};
+  mysqlapi.mysql_get_character_set_info(c.fconn, &charset);
+
+  c.fbindinginfo.assign(c.fcolumncount, mysqlbindinginfo{});
+  MYSQL_RES* metadata = mysqlapi.mysql_stmt_result_metadata(c.fstatement);
+  c.ffieldmap.assign(c.fcolumncount, 0);
+  c.fprimarykeyfieldname.clear();
+  if (c.fresultbindings.count() != c.fcolumncount)
+    c.fresultbindings = mysqlbindarray(c.fcolumncount, is51);
+
+  if (metadata) {
+    fielddefs.beginupdate();
+    int32_t n = 1;
+    for (unsigned int col = 0; col < c.fcolumncount; ++col) {
+      const MYSQL_FIELD* f = mysqlapi.mysql_fetch_field_direct(metadata, col);
+      if (!f) continue;
+      if ((f->flags & PRI_KEY_FLAG) && (f->flags & AUTO_INCREMENT_FLAG))
+        c.fprimarykeyfieldname = f->name;
+      mysqlcolumntype t = mysqlcolumnfieldtype(*f, charset.mbmaxlen, bcdtofloat);
+      if (!t.supported) continue;
+      c.ffieldmap[static_cast<size_t>(n - 1)] = col;
+      const mysqlresultbinding b = mysqlfieldbinding(t.type, t.size);
+      mysqlbindinginfo& info = c.fbindinginfo[col];
+      info.length = b.bufferlength;
+      info.nobuffer = b.bufferlength == 0;
+      c.fresultbindings.set(col, &info.length, &info.isnull, b.buffertype, b.bufferlength);
+      if (t.type == ftMemo && c.fstringmemo) {
+        t.type = ftString;
+        t.size = 0;
+      }
+      TFieldDef& def = fielddefs.add(f->name, t.type, t.size, false);
+      def.FieldNo = n;
+      if (t.type == ftBCD) def.Precision = t.precision;
+      ++n;
+    }
+    fielddefs.endupdate();
+
+    size_t total = 0;
+    for (unsigned int col = 0; col < c.fcolumncount; ++col)
+      total += c.fresultbindings.bufferlength(col);
+    c.fdatablock = std::make_unique<char[]>(total ? total : 1);
+    char* p = c.fdatablock.get();
+    for (unsigned int col = 0; col < c.fcolumncount; ++col) {
+      const unsigned long len = c.fresultbindings.bufferlength(col);
+      if (len == 0) continue;
+      c.fresultbindings.setbuffer(col, p, len);
+      c.fbindinginfo[col].buffer = p;
+      p += len;
+    }
+    mysqlapi.mysql_free_result(metadata);
+    if (mysqlapi.mysql_stmt_bind_result(c.fstatement, c.fresultbindings.data()) != 0)
+      checkstmterror("Failed to bind result: %s", c.fstatement);
+  }
+}
+
+// ---- rows ------------------------------------------------------------------------------
+
+bool tmsemysqlconnection::fetch(TSQLCursor& cursor) {
+  tmysqlcursor& c = mysqlcursor(cursor);
+  if (!givesrows(c.fstatementtype) || c.feof || !c.fstatement) return false;
+  const int r = mysqlapi.mysql_stmt_fetch(c.fstatement);
+  if (r == 0 || r == fetchtruncated) return true;
+  if (r == fetchnodata) {
+    c.feof = true;
+    mysqlapi.mysql_stmt_free_result(c.fstatement);
+    return false;
+  }
+  checkstmterror("Error fetching row data: %s", c.fstatement);
+}
+
+namespace {
+// Points the column's record at dest for one mysql_stmt_fetch_column and back
+// at its fixed buffer afterwards.
+int fetchcolumn(tmysqlcursor& c, unsigned int col, char* dest, unsigned long length) {
+  void* fixed = c.fresultbindings.buffer(col);
+  const unsigned long fixedlength = c.fresultbindings.bufferlength(col);
+  c.fresultbindings.setbuffer(col, dest, length);
+  const int r = mysqlapi.mysql_stmt_fetch_column(c.fstatement, c.fresultbindings.record(col), col, 0);
+  c.fresultbindings.setbuffer(col, fixed, fixedlength);
+  return r;
+}
+}  // namespace
+
+bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buffer) {
+  tmysqlcursor& c = mysqlcursor(cursor);
+  auto& record = *static_cast<trecordbuilder*>(buffer);
+  const int index = field.recordindex();
+  const int32_t fieldno = field.fieldno();
+  if (fieldno < 1 || static_cast<size_t>(fieldno) > c.ffieldmap.size()) return false;
+  const unsigned int col = c.ffieldmap[static_cast<size_t>(fieldno - 1)];
+  mysqlbindinginfo& info = c.fbindinginfo[col];
+  if (info.isnull) return false;
+
+  switch (field.datatype()) {
+    case ftString: {
+      const unsigned long length = info.length;
+      const unsigned long fixedlength = c.fresultbindings.bufferlength(col);
+      std::string_view bytes;
+      std::string whole;
+      if (!info.nobuffer && length <= fixedlength) {
+        bytes = std::string_view(info.buffer, length);
+      } else if (length > 0) {
+        // A value longer than its fixed buffer is read whole, never past it.
+        whole.resize(length);
+        if (fetchcolumn(c, col, whole.data(), length) != 0)
+          checkstmterror("Error fetching row data: %s", c.fstatement);
+        bytes = whole;
+      }
+      msestring text;
+      const bool ok = c.futf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text);
+      if (!ok) text = u"?";
+      cuttosize(text, field.size());
+      record.setwstring(index, text);
+      return true;
+    }
+    case ftInteger: {
+      int32_t v;
+      std::memcpy(&v, info.buffer, sizeof v);
+      record.setint32(index, v);
+      return true;
+    }
+    case ftLargeint: {
+      int64_t v;
+      std::memcpy(&v, info.buffer, sizeof v);
+      record.setint64(index, v);
+      return true;
+    }
+    case ftFloat: {
+      double v;
+      std::memcpy(&v, info.buffer, sizeof v);
+      record.setfloat(index, v);
+      return true;
+    }
+    case ftBCD: {
+      double v;
+      std::memcpy(&v, info.buffer, sizeof v);
+      record.setbcd(index, std::llround(v * 10000.0));
+      return true;
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+      MYSQL_TIME t;
+      std::memcpy(&t, info.buffer, sizeof t);
+      record.setdatetime(index, datetimevalue(t));
+      return true;
+    }
+    case ftMemo:
+    case ftBlob: {
+      const unsigned long length = info.length;
+      if (length == 0) {
+        record.setblob(index, {});
+        return true;
+      }
+      char* dest = record.allocblob(index, length);
+      if (fetchcolumn(c, col, dest, length) != 0)
+        checkstmterror("Error fetching row data: %s", c.fstatement);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---- index information -------------------------------------------------------------------
+
+void tmsemysqlconnection::updateindexdefs(TIndexDefs& indexdefs, const std::string& tablename) {
+  if (!Transaction()) DatabaseError("Transaction of connection not set");
+  // Freed on every way out, which releases its statement.
+  TSQLQuery query(nullptr);
+  query.setTransaction(Transaction());
+  query.setdatabase(this);
+  query.setParseSQL(false);
+  query.SQL().add(u"show index from " + systowide(tablename));
+  query.open();
+  TField& keyname = query.fieldbyname("Key_name");
+  TField& columnname = query.fieldbyname("Column_name");
+  TField& nonunique = query.fieldbyname("Non_unique");
+  auto text = [](const TField& f) { return widetosys(trimblanks(f.asmsestring())); };
+
+  query.first();
+  while (!query.eof()) {
+    TIndexDef& def = indexdefs.add();
+    def.Name = text(keyname);
+    if (def.Name == "PRIMARY") def.Options |= indexoption(ixPrimary);
+    if (nonunique.asinteger() == 0) def.Options |= indexoption(ixUnique);
+    std::string fields;
+    do {
+      fields += text(columnname);
+      fields += ';';
+      query.next();
+    } while (!query.eof() && text(keyname) == def.Name);
+    fields.pop_back();
+    def.Fields = std::move(fields);
+  }
+}
+
+std::string tmsemysqlconnection::getprimarykeyfield(const std::string&, TSQLCursor& cursor) {
+  return mysqlcursor(cursor).fprimarykeyfieldname;
+}
+
+TStatementType tmsemysqlconnection::strtostatementtype(std::string_view word) const {
+  if (sameiname(word, "show")) return stSelect;
+  return tsqlconnection::strtostatementtype(word);
+}
