@@ -54,11 +54,7 @@ TDataSet::~TDataSet() noexcept(false) {
   while (!fdatasources.empty()) fdatasources.back()->setdataset(nullptr);
   // Fields owned elsewhere must not point back at us; our own go now, while
   // the list they take themselves off still exists.
-  while (!ffields->flist.empty()) {
-    TField* f = ffields->flist.back();
-    if (f->owner() == this) delete f;
-    else f->setdataset(nullptr);
-  }
+  destroyfields();
 }
 
 // ---- open and close ------------------------------------------------------------
