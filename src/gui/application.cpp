@@ -1,0 +1,495 @@
+#include "gui/application.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "gui/fontalias.hpp"
+#include "gui/memorywindowsystem.hpp"
+#include "gui/widget.hpp"
+#include "gui/window.hpp"
+#include "rtl/exception.hpp"
+#include "rtl/sysexceptions.hpp"
+#include "rtl/system.hpp"
+
+namespace {
+
+tguiapplication* theapplication = nullptr;
+std::unique_ptr<tguiapplication> applicationholder;
+windowsystemfactory thefactory = nullptr;
+
+// The self-pipe: signal handlers and other threads write one byte to wake
+// the loop's wait; a shutdown request is the byte 's'.
+int wakepipe[2] = {-1, -1};
+constexpr char wakebyte = 'w';
+constexpr char shutdownbyte = 's';
+constexpr int shutdownsignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction savedactions[3];
+
+void onshutdownsignal(int) {
+  const int saved = errno;
+  if (wakepipe[1] >= 0) {
+    const char b = shutdownbyte;
+    [[maybe_unused]] ssize_t n = ::write(wakepipe[1], &b, 1);
+  }
+  errno = saved;
+}
+
+void openwakepipe() {
+  if (::pipe2(wakepipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wakepipe[0] = wakepipe[1] = -1;
+    return;
+  }
+  struct sigaction sa {};
+  sa.sa_handler = &onshutdownsignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(shutdownsignals); ++i)
+    ::sigaction(shutdownsignals[i], &sa, &savedactions[i]);
+}
+
+void closewakepipe() {
+  if (wakepipe[0] < 0) return;
+  for (size_t i = 0; i < std::size(shutdownsignals); ++i)
+    ::sigaction(shutdownsignals[i], &savedactions[i], nullptr);
+  ::close(wakepipe[0]);
+  ::close(wakepipe[1]);
+  wakepipe[0] = wakepipe[1] = -1;
+}
+
+// Runs a clean-up when leaving a scope, also by an exception.
+template <class F>
+struct finally {
+  F f;
+  ~finally() { f(); }
+};
+template <class F>
+finally(F) -> finally<F>;
+
+}  // namespace
+
+const classinfo tcustomapplication::classinfo_{"tcustomapplication", &tcomponent::classinfo_};
+const classinfo tguiapplication::classinfo_{"tguiapplication", &tcustomapplication::classinfo_};
+const classinfo tinternalapplication::classinfo_{"tinternalapplication",
+                                                 &tguiapplication::classinfo_};
+
+// ---- tcustomapplication -----------------------------------------------------------
+
+tcustomapplication::tcustomapplication()
+    : tcomponent(nullptr), fmainthread(std::this_thread::get_id()) {
+  lock();
+}
+
+tcustomapplication::~tcustomapplication() noexcept(false) {
+  fqueue.clear();
+  ftimers.stop();
+  while (flockcount > 0) unlock();
+}
+
+void tcustomapplication::lock() {
+  flock.lock();
+  if (ismainthread()) ++flockcount;
+}
+
+void tcustomapplication::unlock() {
+  if (ismainthread()) --flockcount;
+  flock.unlock();
+}
+
+int tcustomapplication::unlockall() {
+  if (!ismainthread()) return 0;
+  const int levels = flockcount;
+  for (int i = 0; i < levels; ++i) unlock();
+  return levels;
+}
+
+void tcustomapplication::relockall(int levels) {
+  for (int i = 0; i < levels; ++i) lock();
+}
+
+void tcustomapplication::postevent(eventptr event) {
+  fqueue.push_back(std::move(event));
+}
+
+void tcustomapplication::removeevents(ieventreceiver* receiver) {
+  std::erase_if(fqueue, [receiver](const eventptr& e) {
+    return e->kind == eventkind::notice && static_cast<tobjectevent&>(*e).receiver == receiver;
+  });
+}
+
+void tcustomapplication::registerterminatequery(const void* owner, terminatequeryhandler handler) {
+  fterminatequery.push_back({owner, std::move(handler)});
+}
+
+void tcustomapplication::registerterminated(const void* owner, notifyhandler handler) {
+  fterminatedhandlers.push_back({owner, std::move(handler)});
+}
+
+void tcustomapplication::registeridle(const void* owner, idlehandler handler) {
+  fidlehandlers.push_back({owner, std::move(handler)});
+}
+
+void tcustomapplication::unregisterhandlers(const void* owner) {
+  auto mine = [owner](const auto& e) { return e.owner == owner; };
+  std::erase_if(fterminatequery, mine);
+  std::erase_if(fterminatedhandlers, mine);
+  std::erase_if(fidlehandlers, mine);
+}
+
+bool tcustomapplication::terminatequery() {
+  // Index walk: a handler may take itself or others off the list.
+  for (size_t i = 0; i < fterminatequery.size(); ++i) {
+    bool terminate = true;
+    terminatequeryhandler handler = fterminatequery[i].handler;
+    handler(terminate);
+    if (!terminate) return false;
+  }
+  return true;
+}
+
+void tcustomapplication::runidlehandlers() {
+  bool again;
+  do {
+    again = false;
+    for (size_t i = 0; i < fidlehandlers.size(); ++i) {
+      bool more = false;
+      idlehandler handler = fidlehandlers[i].handler;
+      handler(more);
+      again = again || more;
+    }
+  } while (again && fqueue.empty() && !systempending() && !fterminated);
+}
+
+void tcustomapplication::showexception(const Exception&, const msestring&) {}
+
+void tcustomapplication::handleexception(tobject* sender, const msestring& leadingtext) {
+  if (fexceptiondepth != 0) return;
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return;
+  const Exception* e = nullptr;
+  try {
+    std::rethrow_exception(current);
+  } catch (const Exception& caught) {
+    e = &caught;  // kept alive by current
+  } catch (...) {
+    return;  // not an Exception: not shown
+  }
+  ++fexceptiondepth;
+  finally lower{[this] { --fexceptiondepth; }};
+  if (dynamic_cast<const EAbort*>(e)) return;
+  bool handled = false;
+  if (onexception) onexception(sender ? sender : this, *e, leadingtext, handled);
+  if (!handled) showexception(*e, leadingtext);
+}
+
+bool tcustomapplication::onepass(const std::function<bool()>& done) {
+  auto ending = [&] { return fterminated || done(); };
+  try {
+    fetchevents();
+    if (fqueue.empty()) {
+      while (repaintwindows()) {
+      }
+      if (ending()) return false;
+      if (!systempending()) {
+        try {
+          ftimers.firedue();
+        } catch (...) {
+          handleexception(this);
+        }
+        if (!systempending() && fqueue.empty()) {
+          try {
+            runidlehandlers();
+          } catch (...) {
+            handleexception(this);
+          }
+        }
+      }
+      if (ending()) return false;
+      updatecursorandstacking();
+      if (fqueue.empty() && !systempending() && !invalidafterrepaint())
+        waitforevent(ftimers.timeout());
+      fetchevents();
+    }
+    if (ending()) return false;
+    fetchevents();
+    if (!fqueue.empty()) {
+      eventptr event = std::move(fqueue.front());
+      fqueue.pop_front();
+      try {
+        dispatchevent(*event);
+      } catch (...) {
+        event.reset();
+        handleexception(this);
+      }
+    }
+    updatecursorandstacking();
+  } catch (...) {
+    // Whatever reaches here (a failure inside handleexception, or in an
+    // unguarded step) is dropped, and the next pass begins.
+  }
+  return !ending();
+}
+
+void tcustomapplication::eventloop(const std::function<bool()>& done) {
+  while (onepass(done)) {
+  }
+}
+
+void tcustomapplication::run() {
+  frunning = true;
+  fmainthread = std::this_thread::get_id();
+  {
+    finally clear{[this] { frunning = false; }};
+    eventloop([] { return false; });
+    for (size_t i = 0; i < fterminatedhandlers.size(); ++i) {
+      notifyhandler handler = fterminatedhandlers[i].handler;
+      handler();
+    }
+  }
+  destroycomponents();
+  destroyremainingwindows();
+}
+
+// ---- tguiapplication ------------------------------------------------------------------
+
+tguiapplication::tguiapplication() {
+  theapplication = this;
+  try {
+    fwindowsystem = thefactory ? thefactory() : std::make_unique<tmemorywindowsystem>();
+    openwakepipe();
+    readfontaliases(commandline());
+  } catch (...) {
+    theapplication = nullptr;
+    closewakepipe();
+    throw;
+  }
+}
+
+tguiapplication::~tguiapplication() noexcept(false) {
+  finally closing{[this] {
+    fqueue.clear();
+    timers().stop();
+    fwindows.clear();
+    fwindowsystem.reset();
+    closewakepipe();
+    if (theapplication == this) theapplication = nullptr;
+  }};
+  destroycomponents();
+}
+
+int tguiapplication::wakefd() const { return wakepipe[0]; }
+
+void tguiapplication::wakeup() {
+  if (wakepipe[1] < 0) return;
+  const char b = wakebyte;
+  [[maybe_unused]] ssize_t n = ::write(wakepipe[1], &b, 1);
+}
+
+void tguiapplication::destroyfailedform(tcomponent* form) { delete form; }
+
+void tguiapplication::registerwindow(twindow& window) {
+  if (std::find(fwindows.begin(), fwindows.end(), &window) == fwindows.end())
+    fwindows.push_back(&window);
+}
+
+void tguiapplication::unregisterwindow(twindow& window) {
+  std::erase(fwindows, &window);
+  std::erase(fmodalwindows, &window);
+  if (factivewindow == &window) factivewindow = nullptr;
+  if (fmainwindow == &window) fmainwindow = nullptr;
+}
+
+twindow* tguiapplication::findwindow(winidty id) const {
+  if (!id) return nullptr;
+  for (twindow* w : fwindows)
+    if (w->winid() == id) return w;
+  return nullptr;
+}
+
+void tguiapplication::showexception(const Exception& e, const msestring& leadingtext) {
+  if (showexceptionhook) showexceptionhook(e, leadingtext);
+}
+
+bool tguiapplication::terminate(twindow* sender) {
+  fterminating = true;
+  finally clear{[this] { fterminating = false; }};
+  const std::vector<twindow*> others = fwindows;
+  for (twindow* w : others) {
+    if (w == sender) continue;
+    const auto& now = fwindows;
+    if (std::find(now.begin(), now.end(), w) == now.end()) continue;
+    if (!w->owner().canclose(nullptr)) return false;
+  }
+  if (!terminatequery()) return false;
+  setterminated(true);
+  return true;
+}
+
+bool tguiapplication::candefocus() {
+  for (twindow* w : fwindows)
+    if (twidget* f = w->focusedwidget(); f && !f->canclose(nullptr)) return false;
+  return true;
+}
+
+void tguiapplication::runmodal(twindow& window, const std::function<bool()>& done) {
+  fmodalwindows.push_back(&window);
+  finally pop{[&] {
+    auto it = std::find(fmodalwindows.rbegin(), fmodalwindows.rend(), &window);
+    if (it != fmodalwindows.rend()) fmodalwindows.erase(std::next(it).base());
+  }};
+  eventloop(done);
+}
+
+bool tguiapplication::queryshutdown() {
+  fshutdownanswered = false;
+  postevent(std::make_unique<tterminateevent>(true));
+  eventloop([this] { return fshutdownanswered; });
+  return terminated();
+}
+
+void tguiapplication::checksignals() {
+  if (wakepipe[0] < 0) return;
+  char buf[64];
+  bool shutdown = false;
+  for (;;) {
+    const ssize_t n = ::read(wakepipe[0], buf, sizeof buf);
+    if (n <= 0) break;
+    shutdown = shutdown || std::find(buf, buf + n, shutdownbyte) != buf + n;
+  }
+  if (shutdown) queryshutdown();
+}
+
+void tguiapplication::fetchevents() {
+  fwindowsystem->fetchevents(fqueue);
+  checksignals();
+}
+
+bool tguiapplication::systempending() { return fwindowsystem->pending(); }
+
+bool tguiapplication::repaintwindows() {
+  bool painted = false;
+  const std::vector<twindow*> all = fwindows;
+  for (twindow* w : all) {
+    if (std::find(fwindows.begin(), fwindows.end(), w) == fwindows.end()) continue;
+    try {
+      painted = w->update() || painted;
+    } catch (...) {
+      handleexception(this);
+    }
+  }
+  if (painted) fwindowsystem->flush();
+  return painted;
+}
+
+bool tguiapplication::invalidafterrepaint() {
+  for (const twindow* w : fwindows)
+    if (w->hasinvalid() && w->visible() && w->haswinid()) return true;
+  return false;
+}
+
+void tguiapplication::updatecursorandstacking() { fwindowsystem->flush(); }
+
+void tguiapplication::waitforevent(int timeoutms) {
+  // Every level of the application lock is let go while the loop sleeps.
+  const int levels = unlockall();
+  finally relock{[&] { relockall(levels); }};
+  fwindowsystem->wait(timeoutms, wakepipe[0]);
+}
+
+void tguiapplication::adddoubleclick(tmouseevent& event) {
+  const bool again = !flastpressdouble && event.window == flastpresswindow &&
+                     event.button == flastpressbutton &&
+                     event.timestamp - flastpresstime < uint32_t(dblclicktime);
+  if (again) event.shiftstate |= ss_double;
+  flastpressdouble = again;
+  flastpresswindow = event.window;
+  flastpressbutton = event.button;
+  flastpresstime = event.timestamp;
+}
+
+void tguiapplication::handleclose(twindow& window) {
+  if (twindow* modal = modalwindow(); modal && modal != &window) {
+    // Only the modal window's own close check hears of it; its answer
+    // changes nothing.
+    modal->owner().canclose(nullptr);
+    return;
+  }
+  window.close();
+}
+
+void tguiapplication::handleterminate(tterminateevent& event) {
+  if (terminatequery()) setterminated(true);
+  if (event.shutdown) fshutdownanswered = true;
+}
+
+void tguiapplication::dispatchevent(tmseevent& event) {
+  switch (event.kind) {
+    case eventkind::notice: {
+      auto& e = static_cast<tobjectevent&>(event);
+      if (e.receiver) e.receiver->receiveevent(e);
+      return;
+    }
+    case eventkind::terminate:
+      handleterminate(static_cast<tterminateevent&>(event));
+      return;
+    case eventkind::close: {
+      auto& e = static_cast<twindowevent&>(event);
+      if (e.window == fwindowsystem->applicationwindow()) {
+        tterminateevent request;
+        handleterminate(request);
+      } else if (twindow* w = findwindow(e.window)) {
+        handleclose(*w);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  auto& e = static_cast<twindowevent&>(event);
+  twindow* w = findwindow(e.window);
+  if (!w) return;
+  const bool input = event.kind == eventkind::keypress || event.kind == eventkind::keyrelease ||
+                     event.kind == eventkind::buttonpress ||
+                     event.kind == eventkind::buttonrelease || event.kind == eventkind::mousemove;
+  if (twindow* modal = modalwindow(); modal && modal != w && input) return;
+  if (event.kind == eventkind::buttonpress) adddoubleclick(static_cast<tmouseevent&>(event));
+  w->dispatch(e);
+}
+
+void tguiapplication::destroyremainingwindows() {
+  // Top-level widgets that nobody owns go here; owned ones went with their
+  // owners.
+  for (;;) {
+    twidget* orphan = nullptr;
+    for (twindow* w : fwindows)
+      if (!w->owner().owner()) {
+        orphan = &w->owner();
+        break;
+      }
+    if (!orphan) break;
+    delete orphan;
+  }
+}
+
+// ---- the process's application ---------------------------------------------------------
+
+tguiapplication* application() {
+  if (!theapplication) applicationholder = std::make_unique<tinternalapplication>();
+  return theapplication;
+}
+
+bool applicationexists() { return theapplication != nullptr; }
+
+void freeapplication() {
+  // The holder is emptied first, so that nothing reaches the object through
+  // it while it is destroyed; application() still answers until the end.
+  std::unique_ptr<tguiapplication> app = std::move(applicationholder);
+  app.reset();
+  theapplication = nullptr;
+}
+
+void setwindowsystemfactory(windowsystemfactory factory) { thefactory = factory; }
