@@ -91,6 +91,11 @@ struct lockguard {
   lockguard& operator=(const lockguard&) = delete;
 };
 
+std::vector<std::string>& libnamesoverride() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 const std::string loadfailure = "Can not load MySQL library. ";
 }  // namespace
 
@@ -105,6 +110,11 @@ const unitinfo mysqldynlib_unit{
     }};
 
 std::span<const char* const> mysqldefaultlibnames() { return defaultlibnames; }
+void setmysqllibnames(std::vector<std::string> names) {
+  lockguard guard;
+  libnamesoverride() = std::move(names);
+}
+
 std::span<const funcinfoty> mysqlrequiredfuncs() { return requiredfuncs; }
 std::span<const funcinfoty> mysqloptionalfuncs() { return optionalfuncs; }
 
@@ -120,6 +130,7 @@ void initializemysql(std::span<const std::string> libnames) {
   lockguard guard;
   if (mysqldynlib.refcount == 0) {
     std::vector<std::string> names(libnames.begin(), libnames.end());
+    if (names.empty()) names = libnamesoverride();
     if (names.empty()) names.assign(std::begin(defaultlibnames), std::end(defaultlibnames));
     for (const std::string& name : names) {
       mysqldynlib.libhandle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);

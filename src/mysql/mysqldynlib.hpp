@@ -26,6 +26,9 @@ extern const unitinfo mysqldynlib_unit;
 
 // Tried in this order.
 std::span<const char* const> mysqldefaultlibnames();
+// Replaces the default list for the rest of the process, so that tests can
+// load a substitute of the library by path; an empty list restores it.
+void setmysqllibnames(std::vector<std::string> names);
 
 // The entry points. The required ones must all be exported; the optional ones
 // stay null when the library lacks them.

@@ -1,0 +1,111 @@
+# A private MariaDB server for the tests and the demo: its own data directory,
+# unix socket and loopback port, the general log on, the database and user
+# bramwit_quillmark with a fresh password (its rights cover the databases
+# named bramwit_quillmark*, so that tests can make scratch ones and an unknown
+# name is reported as unknown), and the table smalltable.
+# Sourced by scripts/test and scripts/demo: dbserver_start exports the settings
+# below, dbserver_stop ends the server and removes its files.
+#
+#   MYSQL_UNIX_PORT, MYSQL_TCP_PORT    the client library's defaults point here
+#   FENWRIGHT_TEST_DB_SOCKET, FENWRIGHT_TEST_DB_PORT
+#   FENWRIGHT_TEST_DB_NAME, FENWRIGHT_TEST_DB_USER, FENWRIGHT_TEST_DB_PASSWORD
+#   FENWRIGHT_TEST_DB_GENERAL_LOG      the server's general query log
+#   FENWRIGHT_TEST_DB_ADMIN            an administrator's client command line
+#   FENWRIGHT_TEST_DB_DIR              the server's files
+
+dbserver_freeport() {
+  python3 -c 'import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])'
+}
+
+dbserver_start() {
+  local dir port sock pw osuser i
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/fenwright-db.XXXXXX") || return 1
+  DBSERVER_DIR=$dir
+  sock=$dir/mysqld.sock
+  port=$(dbserver_freeport) || { dbserver_stop; return 1; }
+  # A password made for this run only; nothing of it is kept.
+  pw=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+  osuser=$(id -un)
+
+  local userargs=()
+  [ "$(id -u)" -eq 0 ] && userargs=(--user=root)
+
+  if ! mariadb-install-db --no-defaults --datadir="$dir/data" "${userargs[@]}" \
+      --auth-root-authentication-method=socket --auth-root-socket-user="$osuser" \
+      --skip-test-db >"$dir/install.log" 2>&1; then
+    echo "dbserver: mariadb-install-db failed; see $dir/install.log" >&2
+    cat "$dir/install.log" >&2
+    dbserver_stop
+    return 1
+  fi
+
+  mariadbd --no-defaults "${userargs[@]}" --datadir="$dir/data" --socket="$sock" \
+    --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
+    --log-error="$dir/error.log" --general-log=1 --general-log-file="$dir/general.log" \
+    --skip-name-resolve --innodb-buffer-pool-size=32M --max-connections=500 \
+    >"$dir/stdout.log" 2>&1 &
+  DBSERVER_PID=$!
+
+  local admin=(mariadb --no-defaults --socket="$sock" --user=root)
+  for i in $(seq 300); do
+    "${admin[@]}" -e 'select 1' >/dev/null 2>&1 && break
+    if ! kill -0 "$DBSERVER_PID" 2>/dev/null; then
+      echo "dbserver: mariadbd ended while starting" >&2
+      cat "$dir/error.log" >&2
+      dbserver_stop
+      return 1
+    fi
+    sleep 0.1
+  done
+  if ! "${admin[@]}" -e 'select 1' >/dev/null 2>&1; then
+    echo "dbserver: mariadbd did not answer" >&2
+    dbserver_stop
+    return 1
+  fi
+
+  if ! "${admin[@]}" <<SQL; then
+CREATE DATABASE bramwit_quillmark;
+CREATE USER 'bramwit_quillmark'@'localhost' IDENTIFIED BY '$pw';
+CREATE USER 'bramwit_quillmark'@'127.0.0.1' IDENTIFIED BY '$pw';
+GRANT ALL ON \`bramwit\\_quillmark%\`.* TO 'bramwit_quillmark'@'localhost';
+GRANT ALL ON \`bramwit\\_quillmark%\`.* TO 'bramwit_quillmark'@'127.0.0.1';
+CREATE TABLE bramwit_quillmark.smalltable (intcol int PRIMARY KEY, txtcol text);
+INSERT INTO bramwit_quillmark.smalltable VALUES (1, 'one'), (2, NULL), (3, ''), (4, 'four');
+SQL
+    echo "dbserver: setting up the test database failed" >&2
+    dbserver_stop
+    return 1
+  fi
+
+  export MYSQL_UNIX_PORT=$sock MYSQL_TCP_PORT=$port
+  export FENWRIGHT_TEST_DB_SOCKET=$sock FENWRIGHT_TEST_DB_PORT=$port
+  export FENWRIGHT_TEST_DB_NAME=bramwit_quillmark FENWRIGHT_TEST_DB_USER=bramwit_quillmark
+  export FENWRIGHT_TEST_DB_PASSWORD=$pw
+  export FENWRIGHT_TEST_DB_GENERAL_LOG=$dir/general.log
+  export FENWRIGHT_TEST_DB_ADMIN="mariadb --no-defaults --socket=$sock --user=root"
+  export FENWRIGHT_TEST_DB_DIR=$dir
+}
+
+dbserver_stop() {
+  if [ -n "${DBSERVER_PID:-}" ]; then
+    kill "$DBSERVER_PID" 2>/dev/null || true
+    local i
+    for i in $(seq 100); do
+      kill -0 "$DBSERVER_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$DBSERVER_PID" 2>/dev/null || true
+    wait "$DBSERVER_PID" 2>/dev/null || true
+    DBSERVER_PID=
+  fi
+  if [ -n "${DBSERVER_DIR:-}" ]; then
+    rm -rf "$DBSERVER_DIR"
+    DBSERVER_DIR=
+  fi
+  unset MYSQL_UNIX_PORT MYSQL_TCP_PORT FENWRIGHT_TEST_DB_SOCKET FENWRIGHT_TEST_DB_PORT \
+    FENWRIGHT_TEST_DB_NAME FENWRIGHT_TEST_DB_USER FENWRIGHT_TEST_DB_PASSWORD \
+    FENWRIGHT_TEST_DB_GENERAL_LOG FENWRIGHT_TEST_DB_ADMIN FENWRIGHT_TEST_DB_DIR
+}

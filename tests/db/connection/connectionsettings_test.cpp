@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "mysql/connectionsettings.hpp"
+#include "rtl/exception.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class connectionsettingsfile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("fw-settings-" + std::to_string(getpid()));
+    fs::create_directories(dir / "fenwright");
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    path = (dir / "fenwright" / "connection.conf").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void write(const std::string& content, mode_t mode = 0600) {
+    std::ofstream(path) << content;
+    chmod(path.c_str(), mode);
+  }
+  std::string failure() {
+    try {
+      readconnectionsettingsfile(path);
+    } catch (const Exception& e) {
+      return e.message();
+    }
+    return "(no failure)";
+  }
+
+  fs::path dir;
+  std::string path;
+};
+
+TEST_F(connectionsettingsfile, isfoundunderxdgconfighomefirst) {
+  std::vector<std::string> paths = connectionsettingspaths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[0], path);
+  EXPECT_EQ(paths[1], "/etc/fenwright/connection.conf");
+}
+
+TEST_F(connectionsettingsfile, defaultsto_dotconfig_inhome) {
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(connectionsettingspaths()[0], "/home/someone/.config/fenwright/connection.conf");
+}
+
+TEST_F(connectionsettingsfile, missingfilegivesemptyvalues) {
+  connectionsettings s = readconnectionsettingsfile(path);
+  EXPECT_EQ(s.host, "");
+  EXPECT_EQ(s.password, "");
+  EXPECT_EQ(s.file, "");
+}
+
+TEST_F(connectionsettingsfile, readshostandpassword) {
+  write("# the server\n[connection]\nhost = db.example.org\r\n; secret below\npassword=s3 cr=t\n");
+  connectionsettings s = readconnectionsettings();
+  EXPECT_EQ(s.host, "db.example.org");
+  EXPECT_EQ(s.password, "s3 cr=t");
+  EXPECT_EQ(s.file, path);
+}
+
+TEST_F(connectionsettingsfile, missingkeyisempty) {
+  write("[connection]\nhost=localhost\n", 0644);
+  connectionsettings s = readconnectionsettingsfile(path);
+  EXPECT_EQ(s.host, "localhost");
+  EXPECT_EQ(s.password, "");
+}
+
+TEST_F(connectionsettingsfile, passwordreadablebyothersisrefused) {
+  for (mode_t mode : {0640, 0604, 0644}) {
+    write("[connection]\npassword=topsecret\n", mode);
+    const std::string message = failure();
+    EXPECT_EQ(message, "Connection settings file \"" + path +
+                           "\": holds a password and can be read by group or others; its mode "
+                           "must be 0600")
+        << std::oct << mode;
+  }
+}
+
+TEST_F(connectionsettingsfile, malformedlinesnamefileandline) {
+  struct badcase {
+    const char* content;
+    const char* what;
+  };
+  for (const badcase& c : {
+           badcase{"[connection]\nhost=a\ntopsecret\n", "line 3: malformed line; expected key=value"},
+           badcase{"[connection]\npasword=topsecret\n",
+                   "line 2: unknown key \"pasword\"; known are host and password"},
+           badcase{"[connection]\nmy topsecret=x\n", "line 2: unknown key; known are host and password"},
+           badcase{"host=a\n", "line 1: key outside the [connection] section"},
+           badcase{"[server]\n", "line 1: unknown section; only [connection] is known"},
+           badcase{"[connection\n", "line 1: malformed section header"},
+           badcase{"[connection]\npassword=a\npassword=topsecret\n", "line 3: password given twice"},
+       }) {
+    write(c.content);
+    const std::string message = failure();
+    EXPECT_EQ(message, "Connection settings file \"" + path + "\": " + c.what);
+    EXPECT_EQ(message.find("topsecret"), std::string::npos);
+  }
+}
+
+TEST_F(connectionsettingsfile, unreadablefilefails) {
+  fs::remove(path);
+  fs::create_directory(path);
+  EXPECT_EQ(failure(), "Connection settings file \"" + path + "\": is not a regular file");
+}
+
+}  // namespace
