@@ -48,7 +48,13 @@ void finaliseunits() {
     try {
       if (u.finalization) u.finalization();
     } catch (...) {
-      if (exitcode == 0) exitcode = 217;
+      // No handler is left above a finalisation: it is reported like one
+      // that leaves the body.
+      exitcode = 217;
+      try {
+        unhandledexceptionhook();
+      } catch (...) {
+      }
     }
   }
 }
