@@ -41,6 +41,13 @@ class presstest : public ::testing::TestWithParam<bool> {
     q1->trace = [this](const std::string& what) { record(what); };
   }
 
+  // The components go in the form's order, which may leave the query open
+  // after its data source is gone: stop recording first.
+  ~presstest() override {
+    q1->trace = nullptr;
+    q1->BeforeClose = q1->AfterClose = {};
+  }
+
   void record(const std::string& what) {
     trace.push_back({what, q1->state(), q1->active(), source->state(),
                      q1->link() && q1->link()->active()});
@@ -64,11 +71,11 @@ class presstest : public ::testing::TestWithParam<bool> {
   // The stored links: the data source serves q1, and q1 is the detail of a
   // parameter link on that same data source. The spy is registered first so
   // that the moment the query's own state changes can be seen.
-  void linkasstored() {
+  void linkasstored(bool withdatasource = true) {
     spy->setdataset(q1);
     spy->OnStateChange = traced("query announces");
     source->setdataset(q1);
-    q1->setdatasource(source);
+    if (withdatasource) q1->setdatasource(source);
     source->setenabled(GetParam());
     source->OnStateChange = traced("source OnStateChange");
     source->OnDataChange = {[](tobject* self, tobject*, TField* field) {
@@ -136,6 +143,22 @@ TEST_P(presstest, openclosesitselfthroughitsownlink) {
   q1->setactive(true);
   record("after");
   EXPECT_EQ(trace, expected);
+}
+
+// The same components with the query's DataSource left unset: nothing closes
+// the query, so the self-close comes from the link alone.
+TEST_P(presstest, withoutitsdatasourcethequerystaysopen) {
+  linkasstored(false);
+  q1->setactive(true);
+  EXPECT_TRUE(q1->active());
+  EXPECT_EQ(source->state(), dsBrowse);
+  EXPECT_EQ(q1->recordcount(), 4);
+  EXPECT_EQ(q1->fieldbyname("txtcol").asstring(), "one");
+  std::vector<std::string> seen;
+  for (const snapshot& s : trace) seen.push_back(s.what);
+  EXPECT_EQ(seen, (std::vector<std::string>{"rows fetched", "query announces",
+                                            "source OnStateChange", "source OnDataChange",
+                                            "AfterOpen", "AfterScroll"}));
 }
 
 TEST_P(presstest, failedfetchreachesbrowseclosesthenraises) {
