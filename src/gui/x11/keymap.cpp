@@ -1,0 +1,90 @@
+#include "gui/x11/keymap.hpp"
+
+#include <X11/keysym.h>
+
+namespace {
+
+struct keypair {
+  KeySym sym;
+  keyty key;
+};
+
+constexpr keypair mainkeys[] = {
+    {XK_Escape, key_escape},     {XK_Tab, key_tab},           {XK_ISO_Left_Tab, key_tab},
+    {XK_BackSpace, key_backspace}, {XK_Return, key_return},   {XK_Insert, key_insert},
+    {XK_Delete, key_delete},     {XK_Pause, key_pause},       {XK_Print, key_print},
+    {XK_Sys_Req, key_sysreq},    {XK_Home, key_home},         {XK_End, key_end},
+    {XK_Left, key_left},         {XK_Up, key_up},             {XK_Right, key_right},
+    {XK_Down, key_down},         {XK_Prior, key_pageup},      {XK_Next, key_pagedown},
+    {XK_Shift_L, key_shift},     {XK_Shift_R, key_shift},     {XK_Control_L, key_control},
+    {XK_Control_R, key_control}, {XK_Alt_L, key_alt},         {XK_Alt_R, key_alt},
+    {XK_Meta_L, key_alt},        {XK_Meta_R, key_alt},        {XK_Caps_Lock, key_capslock},
+    {XK_Num_Lock, key_numlock},  {XK_Scroll_Lock, key_scrolllock}, {XK_Menu, key_menu},
+};
+
+constexpr keypair keypadkeys[] = {
+    {XK_KP_Enter, key_return},   {XK_KP_Decimal, key_decimal}, {XK_KP_Separator, key_decimal},
+    {XK_KP_Delete, key_delete},  {XK_KP_Insert, key_insert},  {XK_KP_Home, key_home},
+    {XK_KP_End, key_end},        {XK_KP_Left, key_left},      {XK_KP_Up, key_up},
+    {XK_KP_Right, key_right},    {XK_KP_Down, key_down},      {XK_KP_Prior, key_pageup},
+    {XK_KP_Next, key_pagedown},  {XK_KP_Tab, key_tab},        {XK_KP_Space, key_space},
+    {XK_KP_Add, keyty('+')},     {XK_KP_Subtract, keyty('-')}, {XK_KP_Multiply, keyty('*')},
+    {XK_KP_Divide, keyty('/')},  {XK_KP_Equal, keyty('=')},
+};
+
+}  // namespace
+
+mappedkey mapkeysym(KeySym sym) {
+  for (const keypair& p : mainkeys)
+    if (p.sym == sym) return {p.key, false};
+  for (const keypair& p : keypadkeys)
+    if (p.sym == sym) return {p.key, true};
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return {keyty(key_0 + (sym - XK_KP_0)), true};
+  if (sym >= XK_F1 && sym <= XK_F12) return {keyty(key_f1 + (sym - XK_F1)), false};
+  if (sym >= XK_a && sym <= XK_z) return {keyty(sym - XK_a + 'A'), false};
+  if (sym >= 0x20 && sym <= 0x7e) return {keyty(sym), false};
+  return {};
+}
+
+shiftstatesty mapstate(unsigned int state) {
+  shiftstatesty s = 0;
+  if (state & ShiftMask) s |= ss_shift;
+  if (state & ControlMask) s |= ss_ctrl;
+  if (state & Mod1Mask) s |= ss_alt;
+  if (state & Button1Mask) s |= ss_left;
+  if (state & Button2Mask) s |= ss_middle;
+  if (state & Button3Mask) s |= ss_right;
+  return s;
+}
+
+msestring keysymtext(KeySym sym) {
+  char32_t c = 0;
+  if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
+    c = static_cast<char32_t>(sym);
+  else if (sym >= 0x01000100 && sym <= 0x0110ffff)
+    c = static_cast<char32_t>(sym - 0x01000000);
+  else if (sym >= XK_KP_0 && sym <= XK_KP_9)
+    c = static_cast<char32_t>('0' + (sym - XK_KP_0));
+  else if (sym == XK_KP_Decimal)
+    c = '.';
+  else if (sym == XK_KP_Add)
+    c = '+';
+  else if (sym == XK_KP_Subtract)
+    c = '-';
+  else if (sym == XK_KP_Multiply)
+    c = '*';
+  else if (sym == XK_KP_Divide)
+    c = '/';
+  else if (sym == XK_KP_Space)
+    c = ' ';
+  if (c == 0) return {};
+  msestring out;
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xd800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xdc00 + (c & 0x3ff)));
+  } else {
+    out.push_back(static_cast<char16_t>(c));
+  }
+  return out;
+}
