@@ -59,6 +59,13 @@ winidty twindow::createwinid() {
   windowcreateinfo info;
   info.clientrect = fowner.widgetrect();
   info.title = ftitle;
+  if (foptions & (1u << wo_message)) {
+    // A message window belongs to the window that is active when it opens.
+    info.dialog = true;
+    if (twindow* active = applicationexists() ? application()->activewindow() : nullptr;
+        active && active != this)
+      info.transientfor = active->winid();
+  }
   const winidty id = system ? system->createwindow(info) : 0;
   if (!id) throw eguierror("Can not create window");
   fwinid = id;
