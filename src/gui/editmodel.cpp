@@ -24,9 +24,11 @@ msestring editmodel::selectedtext() const {
 }
 
 void editmodel::settext(std::u16string_view value) {
-  ftext.assign(value);
-  fcaret = std::min(fcaret, ftext.size());
+  replacetext(value);
+  limitcaret();
 }
+
+void editmodel::limitcaret() { fcaret = std::min(fcaret, ftext.size()); }
 
 void editmodel::enter() {
   fselstart = 0;

@@ -28,6 +28,9 @@ class editmodel {
   // Replaces the text as a program does: the caret is limited to the new text,
   // the selection keeps its start and length, the undo text stays.
   void settext(std::u16string_view value);
+  // The two halves of settext, for callers that act between them.
+  void replacetext(std::u16string_view value) { ftext.assign(value); }
+  void limitcaret();
 
   // Focus in: everything selected, caret at the end, the text is the undo text.
   void enter();

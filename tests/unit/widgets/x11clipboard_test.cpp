@@ -90,6 +90,9 @@ TEST_F(x11clipboardtest, wepastewhatanotherclientowns) {
   // xclip stays in the background as the owner until the server ends.
   run("printf 'from xclip \\342\\234\\223' | xclip -i -selection clipboard >/dev/null", clipboard);
   EXPECT_FALSE(clipboard.owner());
+  // xclip takes the selection in its background process; give it a moment.
+  Atom selection = XInternAtom(display, "CLIPBOARD", False);
+  for (int i = 0; i < 200 && XGetSelectionOwner(display, selection) == None; ++i) usleep(10000);
   EXPECT_TRUE(clipboard.hastext());
   ASSERT_TRUE(clipboard.gettext(text));
   EXPECT_EQ(text, u"from xclip \u2713");
