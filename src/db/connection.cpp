@@ -4,6 +4,7 @@
 
 #include "db/sqltransaction.hpp"
 #include "rtl/exception.hpp"
+#include "rtl/runerrors.hpp"
 
 const classinfo tcustomconnection::classinfo_{"TCustomConnection", &tcomponent::classinfo_};
 const classinfo tdatabase::classinfo_{"TDatabase", &tcustomconnection::classinfo_};
@@ -26,30 +27,37 @@ void tcustomconnection::loaded() {
   if (fconnectwish) setConnected(true);
 }
 
+void tcustomconnection::callevent(const tmethod& event) {
+  // Handlers belong to the program; while the component is being destroyed
+  // their objects may be gone already.
+  if (event && !hasstate(cs_destroying)) event(this);
+}
+
 void tcustomconnection::connect() {
   if (fconnected) return;
-  if (onbeforeconnect) onbeforeconnect(this);
+  callevent(onbeforeconnect);
   try {
     doconnect();
     afterconnect();
-    if (onafterconnect) onafterconnect(this);
+    callevent(onafterconnect);
   } catch (const Exception& e) {
-    if (!onconnecterror) throw;
+    if (!onconnecterror || hasstate(cs_destroying)) throw;
     bool handled = false;
     onconnecterror.code(onconnecterror.data, this, e, handled);
     if (!handled) throw;
-    // A handler that took the failure leaves a quiet end to the operation.
-    if (!fconnected) throw;
+    // The handler took the failure: end the operation quietly, unless it
+    // managed to connect after all.
+    if (!fconnected) raiseabort();
   }
 }
 
 void tcustomconnection::disconnect() {
   if (!fconnected) return;
-  if (onbeforedisconnect) onbeforedisconnect(this);
+  callevent(onbeforedisconnect);
   beforedisconnect();
   dodisconnect();
   fconnected = false;
-  if (onafterdisconnect) onafterdisconnect(this);
+  callevent(onafterdisconnect);
 }
 
 // ---- database name ----------------------------------------------------------

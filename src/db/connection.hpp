@@ -58,6 +58,7 @@ class tcustomconnection : public tcomponent {
   // Whether the loaded step has run (or the component was never loaded).
   bool loadedmarker() const { return floadedmarker; }
 
+  // Not called while the component is being destroyed.
   tmethod onbeforeconnect, onafterconnect, onbeforedisconnect, onafterdisconnect;
   tconnecterrorevent onconnecterror;
 
@@ -76,6 +77,8 @@ class tcustomconnection : public tcomponent {
   void disconnect();
 
  private:
+  void callevent(const tmethod& event);
+
   bool fconnected = false;
   bool fconnectwish = false;
   bool floadedmarker = false;

@@ -35,6 +35,7 @@ emysqlerror::emysqlerror(const tcomponent* sender, std::string_view text, int32_
 tmsemysqlconnection::tmsemysqlconnection(tcomponent* owner) : tsqlconnection(owner) {}
 
 tmsemysqlconnection::~tmsemysqlconnection() noexcept(false) {
+  includestate(cs_destroying);
   detachall();
   disconnect();
 }

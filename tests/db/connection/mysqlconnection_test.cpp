@@ -17,6 +17,7 @@
 #include "db/sqltransaction.hpp"
 #include "mysql/mysqlconnection.hpp"
 #include "mysql/mysqldynlib.hpp"
+#include "rtl/sysexceptions.hpp"
 #include "support/dbtest.hpp"
 
 namespace {
@@ -295,6 +296,90 @@ TEST_F(serverconnection, writingtheswitchestwicedoesnothing) {
   conn->setConnected(false);
   conn->setConnected(false);
   EXPECT_EQ(shim->calls(), (strings{"mysql_query(mysql1, \"ROLLBACK\")", "mysql_close(mysql1)"}));
+}
+
+// Records which events fired, in order.
+struct eventlog : tobject {
+  strings events;
+  template <const char* name>
+  static void record(tobject* self, tobject*) {
+    static_cast<eventlog*>(self)->events.push_back(name);
+  }
+  template <const char* name>
+  tmethod handler() {
+    return tmethod{&record<name>, this};
+  }
+};
+constexpr char beforeconnect[] = "beforeconnect", afterconnect[] = "afterconnect",
+               beforedisconnect[] = "beforedisconnect", afterdisconnect[] = "afterdisconnect",
+               beforestart[] = "beforestart", afterstart[] = "afterstart",
+               beforerollback[] = "beforerollback", afterrollback[] = "afterrollback";
+
+TEST_F(serverconnection, eventsfirearoundeachstepbutnotatdestruction) {
+  eventlog log;
+  load();
+  conn->onbeforeconnect = log.handler<beforeconnect>();
+  conn->onafterconnect = log.handler<afterconnect>();
+  conn->onbeforedisconnect = log.handler<beforedisconnect>();
+  conn->onafterdisconnect = log.handler<afterdisconnect>();
+  trans->onbeforestart = log.handler<beforestart>();
+  trans->onafterstart = log.handler<afterstart>();
+  trans->onbeforerollback = log.handler<beforerollback>();
+  trans->onafterrollback = log.handler<afterrollback>();
+  trans->setActive(false);
+  conn->setConnected(false);
+  // Starting connects the closed connection first.
+  trans->setActive(true);
+  EXPECT_EQ(log.events, (strings{beforerollback, afterrollback, beforedisconnect, afterdisconnect,
+                                 beforestart, beforeconnect, afterconnect, afterstart}));
+  log.events.clear();
+  form.reset();
+  EXPECT_TRUE(log.events.empty());
+}
+
+TEST_F(serverconnection, ahandledconnecterrorbecomesanabort) {
+  writesettings("localhost", "not-the-password");
+  std::string seen;
+  struct handler : tobject {
+    std::string* seen;
+    static void call(tobject* self, tobject*, const Exception& e, bool& handled) {
+      *static_cast<handler*>(self)->seen = e.message();
+      handled = true;
+    }
+  } h;
+  h.seen = &seen;
+  tmsemysqlconnection c(nullptr);
+  c.setname("tmsemysqlconnection1");
+  c.setDatabaseName(u"bramwit_quillmark");
+  c.setUserName("bramwit_quillmark");
+  c.setPassword("not-the-password");
+  c.onconnecterror = tconnecterrorevent{&handler::call, &h};
+  EXPECT_EQ(failure([&] { c.setConnected(true); }), "EAbort: Operation aborted");
+  EXPECT_EQ(seen.rfind("tmsemysqlconnection1: Server connect failed: Access denied", 0), 0u);
+  EXPECT_FALSE(c.Connected());
+  mysqlapi.mysql_close(c.handle());
+}
+
+TEST_F(serverconnection, paramsareappendedandfakesendsnothing) {
+  load();
+  shim->cleartrace();
+  auto* second = new tmsesqltransaction(form.get());
+  second->setDatabase(conn);
+  second->Params() = {"READ ONLY"};
+  second->setActive(true);
+  const strings calls = shim->calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "mysql_real_query(mysql2, \"START TRANSACTION READ ONLY\\x0d\\x0a\", 29)");
+  delete second;
+  auto* fake = new tmsesqltransaction(form.get());
+  fake->setDatabase(conn);
+  fake->setoptions(tao_fake);
+  shim->cleartrace();
+  fake->setActive(true);
+  EXPECT_TRUE(fake->Active());
+  fake->setActive(false);
+  EXPECT_FALSE(fake->Active());
+  EXPECT_TRUE(shim->calls().empty());
 }
 
 TEST(transaction, startwithoutdatabase) {
