@@ -299,8 +299,16 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
       p += len;
     }
     mysqlapi.mysql_free_result(metadata);
-    if (mysqlapi.mysql_stmt_bind_result(c.fstatement, c.fresultbindings.data()) != 0)
-      checkstmterror("Failed to bind result: %s", c.fstatement);
+    if (mysqlapi.mysql_stmt_bind_result(c.fstatement, c.fresultbindings.data()) != 0) {
+      // The statement stays prepared for the next open, but its unread rows
+      // would block every other statement on the client connection.
+      try {
+        checkstmterror("Failed to bind result: %s", c.fstatement);
+      } catch (...) {
+        mysqlapi.mysql_stmt_free_result(c.fstatement);
+        throw;
+      }
+    }
   }
 }
 

@@ -1,0 +1,84 @@
+// What of the statement text reaches the server, and what the text's kind
+// and FROM part decide about the open.
+#include "queryfixture.hpp"
+
+namespace {
+
+class statementtext : public queryfixture {
+ protected:
+  // The texts the open asked the server to prepare.
+  strings prepares() const {
+    strings r;
+    for (const std::string& c : calls())
+      if (c.rfind("mysql_stmt_prepare(", 0) == 0) r.push_back(c);
+    return r;
+  }
+  std::string open(const std::u16string& sql) {
+    tmsesqlquery& q = storedquery();
+    q.SQL().settext(sql);
+    cleartrace();
+    return failure([&q] { q.open(); });
+  }
+};
+
+struct textcase {
+  const char16_t* sql;
+  strings prepared;
+};
+
+class sentstatements : public statementtext, public ::testing::WithParamInterface<textcase> {};
+
+TEST_P(sentstatements, areTheTrimmedTextAndTheIndexStatement) {
+  EXPECT_EQ(open(GetParam().sql), "(no failure)");
+  EXPECT_EQ(prepares(), GetParam().prepared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    texts, sentstatements,
+    ::testing::Values(
+        textcase{u"select * from smalltable; \r\n",
+                 {"mysql_stmt_prepare(S1, \"select * from smalltable\", 24)",
+                  "mysql_stmt_prepare(S2, \"show index from smalltable\", 26)"}},
+        textcase{u"select intcol\r\nfrom smalltable s\r\nwhere intcol > 1",
+                 {"mysql_stmt_prepare(S1, \"select intcol\\x0d\\x0afrom smalltable s\\x0d\\x0awhere "
+                  "intcol > 1\", 50)",
+                  "mysql_stmt_prepare(S2, \"show index from smalltable\", 26)"}},
+        // No single table: no index statement.
+        textcase{u"select * from smalltable a, smalltable b",
+                 {"mysql_stmt_prepare(S1, \"select * from smalltable a, smalltable b\", 40)"}},
+        textcase{u"show tables", {"mysql_stmt_prepare(S1, \"show tables\", 11)"}}));
+
+TEST_F(statementtext, emptyTextFailsAndSendsNothing) {
+  for (const char16_t* sql : {u"", u" \r\n "}) {
+    EXPECT_EQ(open(sql), "EDatabaseError: SQL statement not set");
+    EXPECT_EQ(calls(), strings{});
+    delete q1;
+  }
+}
+
+TEST_F(statementtext, semicolonAloneIsNoSelectAndNeverReachesTheServer) {
+  EXPECT_EQ(open(u";"), "EDatabaseError: q1 : Cannot open a non-select statement");
+  EXPECT_EQ(calls(), strings{});
+  EXPECT_TRUE(q1->prepared());
+  EXPECT_EQ(failure([this] { q1->open(); }),
+            "EDatabaseError: q1 : Cannot open a non-select statement");
+  EXPECT_EQ(calls(), strings{});
+}
+
+TEST_F(statementtext, deleteIsPreparedButNeverRun) {
+  EXPECT_EQ(open(u"delete from smalltable"),
+            "EDatabaseError: q1 : Cannot open a non-select statement");
+  EXPECT_EQ(calls(), (strings{"mysql_stmt_init(H)",
+                              "mysql_stmt_prepare(S1, \"delete from smalltable\", 22)",
+                              "mysql_stmt_result_metadata(S1)"}));
+  cleartrace();
+  EXPECT_EQ(failure([this] { q1->open(); }),
+            "EDatabaseError: q1 : Cannot open a non-select statement");
+  EXPECT_EQ(calls(), strings{});
+  EXPECT_EQ(admin("select count(*) from bramwit_quillmark.smalltable"), "4\n");
+  // The statement left prepared goes with the query.
+  delete q1;
+  EXPECT_EQ(calls(), strings{"mysql_stmt_close(S1)"});
+}
+
+}  // namespace
