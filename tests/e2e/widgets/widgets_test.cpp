@@ -1,0 +1,155 @@
+// The widgets under a real X server: keyboard focus, typing, the clipboard
+// with xclip as the other client, popup menus and a screenshot. The program
+// runs on the test's own Xvfb, which has no window manager, so the window
+// lies exactly at its stored place.
+// gtest first: X's None macro would spoil its headers.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/xserver.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the main window's client area lies on the screen.
+constexpr int windowx = 160, windowy = 581;
+
+class widgetstest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    server = std::make_unique<fwtest::xserver>();
+    display = XOpenDisplay(server->display().c_str());
+    ASSERT_NE(display, nullptr);
+    pid = fork();
+    if (pid == 0) {
+      setenv("DISPLAY", server->display().c_str(), 1);
+      execl(WIDGETSPROGRAM, WIDGETSPROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    window = waitforwindow("e2e_widgetsprogram");
+    ASSERT_NE(window, 0u) << "the program's window did not appear";
+    // Focus it as a window manager would; the first activation focuses the grid.
+    run("xdotool windowfocus --sync " + std::to_string(window));
+    std::this_thread::sleep_for(200ms);
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (display) XCloseDisplay(display);
+    server.reset();
+  }
+
+  std::string run(const std::string& command) {
+    std::string full = "export DISPLAY=" + server->display() + "; " + command;
+    std::string out;
+    FILE* p = popen(full.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  void keys(const std::string& names) {
+    run("xdotool key --delay 30 " + names);
+    std::this_thread::sleep_for(150ms);
+  }
+  std::string clipboard() { return run("xclip -o -selection clipboard"); }
+
+  // The first viewable window whose class hint's instance name matches (the
+  // program's windows: its file name; the menus: "popupmenu"), or 0 after the
+  // time-out.
+  Window waitforwindow(const std::string& name, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string found =
+          run("xdotool search --onlyvisible --classname '^" + name + "$' 2>/dev/null | head -n1");
+      if (!found.empty()) return static_cast<Window>(std::stoul(found));
+      std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+  }
+  int height(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(display, w, &a) ? a.height : -1;
+  }
+  void rightclick(int x, int y) {
+    run("xdotool mousemove " + std::to_string(windowx + x) + " " + std::to_string(windowy + y) +
+        " click 3");
+  }
+
+  std::unique_ptr<fwtest::xserver> server;
+  Display* display = nullptr;
+  pid_t pid = -1;
+  Window window = 0;
+};
+
+TEST_F(widgetstest, tabmovesgridbuttoneditandtheclipboardtalkstoxclip) {
+  // The grid has the focus: Return does nothing there. One Tab reaches the
+  // button, whose Return writes into the edit; the next Tab reaches the edit,
+  // which selects its text, and Ctrl+C copies it.
+  keys("Return Tab Return Tab ctrl+c");
+  EXPECT_EQ(clipboard(), "pressed 1");
+
+  keys("h e l l o ctrl+a ctrl+c");
+  EXPECT_EQ(clipboard(), "hello");
+
+  run("printf 'from xclip' | xclip -i -selection clipboard >/dev/null");
+  std::this_thread::sleep_for(200ms);
+  keys("ctrl+a ctrl+v End shift+Insert ctrl+a ctrl+c");
+  EXPECT_EQ(clipboard(), "from xclipfrom xclip");
+
+  // Shift+Tab goes back through the button to the grid, where Return changes
+  // nothing, and on round to the edit and the button, whose Return writes.
+  keys("shift+Tab shift+Tab Return shift+Tab shift+Tab Return Tab ctrl+a ctrl+c");
+  EXPECT_EQ(clipboard(), "pressed 2");
+}
+
+TEST_F(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
+  rightclick(40, 50);
+  Window gridmenu = waitforwindow("popupmenu", 5s);
+  ASSERT_NE(gridmenu, 0u) << "no menu opened on the grid";
+  const int h3 = height(gridmenu);
+  keys("Escape");
+  EXPECT_EQ(waitforwindow("popupmenu", 300ms), 0u);
+
+  rightclick(73, 168);  // the button
+  EXPECT_EQ(waitforwindow("popupmenu", 700ms), 0u) << "the button opened a menu";
+
+  rightclick(250, 168);  // the edit: four entries to compare the grid's three with
+  Window editmenu = waitforwindow("popupmenu", 5s);
+  ASSERT_NE(editmenu, 0u);
+  const int h4 = height(editmenu);
+  keys("Escape");
+  const int row = h4 - h3;
+  EXPECT_GT(row, 0);
+  EXPECT_GE(h3 - 3 * row, 0);
+  EXPECT_LT(h3 - 3 * row, row) << "the grid's menu is not three rows high";
+}
+
+TEST_F(widgetstest, screenshotisnotblank) {
+  std::this_thread::sleep_for(300ms);
+  const std::string file = std::string(ARTIFACTDIR) + "/widgets.png";
+  run("import -window " + std::to_string(window) + " " + file);
+  const std::string colours = run("identify -format %k " + file);
+  ASSERT_FALSE(colours.empty()) << "no screenshot";
+  // Background, white client areas, bevels, text: far more than a blank window.
+  EXPECT_GT(std::stoi(colours), 4);
+}
+
+}  // namespace
