@@ -1,5 +1,6 @@
 #include "db/blobcache.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rtl/exception.hpp"
@@ -9,6 +10,11 @@ constexpr size_t blocksize = size_t(1) << 20;
 // Values this large get a block of their own so that a block's tail is not
 // wasted on them.
 constexpr size_t ownblock = blocksize / 4;
+// A cache of a few short values should not cost a large block: blocks start
+// small and double up to the full size.
+size_t nextblocksize(size_t blocks) {
+  return std::min(blocksize, (blocksize >> 8) << std::min<size_t>(blocks, 8));
+}
 }  // namespace
 
 char* tblobcache::storage(size_t size) {
@@ -18,9 +24,10 @@ char* tblobcache::storage(size_t size) {
     return fblocks.back().get();
   }
   if (size > fblockleft) {
-    fblocks.push_back(std::make_unique_for_overwrite<char[]>(blocksize));
+    const size_t n = std::max(size, nextblocksize(fblocks.size()));
+    fblocks.push_back(std::make_unique_for_overwrite<char[]>(n));
     fblockpos = fblocks.back().get();
-    fblockleft = blocksize;
+    fblockleft = n;
   }
   char* p = fblockpos;
   fblockpos += size;

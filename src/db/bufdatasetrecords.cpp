@@ -25,6 +25,11 @@ struct textref {
 
 constexpr size_t storeblock = size_t(1) << 20;
 constexpr size_t maxalign = alignof(std::max_align_t);
+// A few rows should not cost a large block: blocks start small and double up
+// to the full size.
+size_t nextstoreblock(size_t blocks) {
+  return std::min(storeblock, (storeblock >> 8) << std::min<size_t>(blocks, 8));
+}
 
 }  // namespace
 
@@ -60,9 +65,10 @@ std::byte* trecordstore::allocate(size_t size) {
     return fblocks.back().get();
   }
   if (size > fleft) {
-    fblocks.push_back(std::make_unique_for_overwrite<std::byte[]>(storeblock));
+    const size_t n = std::max(size, nextstoreblock(fblocks.size()));
+    fblocks.push_back(std::make_unique_for_overwrite<std::byte[]>(n));
     fpos = fblocks.back().get();
-    fleft = storeblock;
+    fleft = n;
   }
   std::byte* p = fpos;
   fpos += size;
