@@ -382,6 +382,27 @@ TEST_F(serverconnection, paramsareappendedandfakesendsnothing) {
   EXPECT_TRUE(shim->calls().empty());
 }
 
+// The private server offers no encryption.
+TEST_F(serverconnection, sslwithoutencryptionisrefused) {
+  tmsemysqlconnection c(nullptr);
+  c.setname("tmsemysqlconnection1");
+  c.setDatabaseName(u"bramwit_quillmark");
+  c.setUserName("bramwit_quillmark");
+  c.setPassword(server.password);
+  c.setoptions(myo_ssl);
+  c.setssl_cipher(u"AES256-SHA");
+  EXPECT_EQ(failure([&] { c.setConnected(true); }),
+            "EDatabaseError: tmsemysqlconnection1 : Can not encrypt connection.");
+  EXPECT_EQ(shim->calls(),
+            (strings{"mariadb_get_infov(NULL, 4, ptr)", "mysql_init(NULL)",
+                     "mysql_ssl_set(mysql1, NULL, NULL, NULL, NULL, \"AES256-SHA\")",
+                     "mysql_real_connect(mysql1, \"\", \"bramwit_quillmark\", <" +
+                         std::to_string(server.password.size()) + " bytes>, NULL, 0, NULL, 0)",
+                     "mysql_get_ssl_cipher(mysql1)", "mysql_close(mysql1)"}));
+  EXPECT_EQ(c.handle(), nullptr);
+  EXPECT_FALSE(c.Connected());
+}
+
 TEST(transaction, startwithoutdatabase) {
   tmsesqltransaction t(nullptr);
   t.setname("t");
