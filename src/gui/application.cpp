@@ -461,18 +461,12 @@ void tguiapplication::dispatchevent(tmseevent& event) {
 }
 
 void tguiapplication::destroyremainingwindows() {
-  // Top-level widgets that nobody owns go here; owned ones went with their
-  // owners.
-  for (;;) {
-    twidget* orphan = nullptr;
-    for (twindow* w : fwindows)
-      if (!w->owner().owner()) {
-        orphan = &w->owner();
-        break;
-      }
-    if (!orphan) break;
-    delete orphan;
-  }
+  // What the application owned went above. A top-level widget that another
+  // object holds stays that object's to free; its window-system window goes
+  // now, as the loop that served it has ended.
+  const std::vector<twindow*> remaining = fwindows;
+  for (twindow* w : remaining)
+    if (std::find(fwindows.begin(), fwindows.end(), w) != fwindows.end()) w->destroywinid();
 }
 
 // ---- the process's application ---------------------------------------------------------

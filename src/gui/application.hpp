@@ -37,7 +37,7 @@ class tcustomapplication : public tcomponent {
 
   // Runs the event loop until termination is requested, tells the
   // terminated handlers, then destroys the owned components, the last
-  // created first, and the remaining top-level widgets.
+  // created first, and the window-system windows still open.
   void run();
   bool running() const { return frunning; }
   bool terminated() const { return fterminated; }

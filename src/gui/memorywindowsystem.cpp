@@ -78,7 +78,11 @@ winidty tmemorywindowsystem::createwindow(const windowcreateinfo& info) {
   return id;
 }
 
-void tmemorywindowsystem::destroywindow(winidty window) { fwindows.erase(window); }
+void tmemorywindowsystem::destroywindow(winidty window) {
+  if (!fwindows.count(window)) return;
+  if (ondestroywindow) ondestroywindow(window);
+  fwindows.erase(window);
+}
 
 void tmemorywindowsystem::showwindow(winidty window, bool activate) {
   auto it = fwindows.find(window);

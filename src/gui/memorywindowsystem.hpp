@@ -71,6 +71,8 @@ class tmemorywindowsystem final : public twindowsystem {
   // Called at each wait instead of blocking when set; lets a test feed the
   // next events.
   std::function<void()> onwait;
+  // Told of each window destroyed, before it goes.
+  std::function<void(winidty)> ondestroywindow;
   // Drawing operations of every canvas, as text lines ("fill 0,0,10,10 ffffff").
   std::vector<std::string> drawlog;
 

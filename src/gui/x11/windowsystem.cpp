@@ -17,6 +17,7 @@
 #include "gui/x11/clipboard.hpp"
 #include "gui/x11/keymap.hpp"
 #include "gui/x11/popupmenu.hpp"
+#include "gui/x11/unit.hpp"
 #include "rtl/system.hpp"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gui/windowsystem.hpp"
+#include "gui/x11/unit.hpp"
 
 class x11clipboard;
 class x11popupmenu;
@@ -94,6 +95,3 @@ class tx11windowsystem final : public twindowsystem {
   std::unique_ptr<x11clipboard> fclipboard;
   std::unique_ptr<x11popupmenu> fpopupmenu;
 };
-
-// The window system unit: makes tx11windowsystem the toolkit's window system.
-void initx11windowsystem();
