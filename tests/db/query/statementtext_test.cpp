@@ -1,5 +1,7 @@
 // What of the statement text reaches the server, and what the text's kind
 // and FROM part decide about the open.
+#include <algorithm>
+
 #include "queryfixture.hpp"
 
 namespace {
@@ -79,6 +81,22 @@ TEST_F(statementtext, deleteIsPreparedButNeverRun) {
   // The statement left prepared goes with the query.
   delete q1;
   EXPECT_EQ(calls(), strings{"mysql_stmt_close(S1)"});
+}
+
+TEST_F(statementtext, parameterMarkersAreBoundFromTheParameters) {
+  tmsesqlquery& q = plainquery(u"select txtcol from smalltable where intcol = :id or txtcol = :text");
+  q.params().createparam(ftInteger, "id", ptInput).setvalue(int64_t(4));
+  q.params().createparam(ftString, "text", ptInput).setvalue(msestring(u"one"));
+  cleartrace();
+  q.open();
+  EXPECT_EQ(prepares().front(),
+            "mysql_stmt_prepare(S1, \"select txtcol from smalltable where intcol = ? or txtcol = ?\", 60)");
+  ASSERT_EQ(q.recordcount(), 2);
+  q.first();
+  std::vector<std::string> values;
+  for (; !q.eof(); q.next()) values.push_back(q.fieldbyname("txtcol").asstring());
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (strings{"four", "one"}));
 }
 
 }  // namespace
