@@ -80,6 +80,9 @@ tcustombutton::~tcustombutton() noexcept(false) {
 void tcustombutton::setstate(uint32_t value) {
   if (value == fstate) return;
   fstate = value;
+  // The state's flags are the button's own enabled and visible marks.
+  setenabled((value & asbit(as_disabled)) == 0);
+  setvisible((value & asbit(as_invisible)) == 0);
   invalidate();
 }
 

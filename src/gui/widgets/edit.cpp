@@ -276,7 +276,10 @@ void tcustomedit::mouseevent(mouseeventinfo& info) {
   if (info.processed) return;
   const rectty area = textarea();
   switch (info.kind) {
-    case eventkind::buttonpress:
+    case eventkind::buttonpress: {
+      // Only the press that brought the focus is the focusing click.
+      const bool focusclick = ffocusclick || !focused();
+      ffocusclick = false;
       if (info.button == mb_right) {
         frightpress = containspoint(info.pos);
         info.processed = frightpress;
@@ -284,9 +287,8 @@ void tcustomedit::mouseevent(mouseeventinfo& info) {
       }
       if (info.button != mb_left) break;
       info.processed = true;
-      if (!focused() || ffocusclick) {
+      if (focusclick) {
         // The click that brings the focus leaves the whole text selected.
-        ffocusclick = false;
         fselecting = false;
         break;
       }
@@ -302,6 +304,7 @@ void tcustomedit::mouseevent(mouseeventinfo& info) {
       scrolltocaret();
       invalidate();
       break;
+    }
     case eventkind::mousemove:
       if (!(info.shiftstate & ss_left)) ffocusclick = false;
       if (!fselecting || !(info.shiftstate & ss_left)) break;

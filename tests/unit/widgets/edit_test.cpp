@@ -129,6 +129,14 @@ TEST_F(edittest, firstclickselectsalllaterclicksplacethecaretanddragselects) {
   EXPECT_EQ(edit->model().selectedtext(), u"bcde");
   key(key_tab);  // leaving clears the selection
   EXPECT_FALSE(edit->model().hasselection());
+
+  // A right press brings the focus too, but the next left click places the caret.
+  click(at(1), mb_right);
+  EXPECT_EQ(focus(), edit);
+  EXPECT_TRUE(edit->model().allselected());
+  click(at(3));
+  EXPECT_EQ(edit->model().caret(), 3u);
+  EXPECT_FALSE(edit->model().hasselection());
 }
 
 TEST_F(edittest, settextmarksforrepaintandcallsonlyonchange) {
