@@ -177,4 +177,29 @@ TEST_F(mainformtest, loadsTheStoredDefinition) {
   EXPECT_EQ(mainfo->tedit1->text(), u"active false");
 }
 
+// A main form of the program's kind for which no definition is registered.
+class tunregisteredfo : public tmainform {
+ public:
+  static const classinfo classinfo_;
+  const classinfo& classtype() const override { return classinfo_; }
+  using tmainform::tmainform;
+};
+const classinfo tunregisteredfo::classinfo_{"tunregisteredfo", &tmainform::classinfo_};
+
+TEST_F(mainformtest, descendantOfTheMainFormWithoutDefinitionIsRefused) {
+  tunregisteredfo* form = nullptr;
+  try {
+    application()->createform(form);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.classname(), "emse");
+    EXPECT_EQ(e.message().rfind("Resource not found tunregisteredfo ", 0), 0u) << e.message();
+  }
+  EXPECT_EQ(form, nullptr);
+
+  tmainform* plain = nullptr;  // the toolkit's own class needs none
+  application()->createform(plain);
+  EXPECT_NE(plain, nullptr);
+}
+
 }  // namespace
