@@ -1,0 +1,123 @@
+#include "gui/showmessage.hpp"
+
+#include <exception>
+
+#include "gui/application.hpp"
+#include "gui/clipboard.hpp"
+#include "gui/messagebutton.hpp"
+#include "gui/mseform.hpp"
+#include "rtl/backtrace.hpp"
+#include "rtl/exception.hpp"
+
+namespace {
+
+textmeasure measureof(tfont* font) {
+  if (!font) return {[](std::u16string_view) { return 0; }, 0};
+  return {[font](std::u16string_view s) { return font->textwidth(s); }, font->glyphheight()};
+}
+
+rectty torect(const messagerect& r) { return {r.x, r.y, r.cx, r.cy}; }
+
+bool plain(const keyeventinfo& info) { return (info.shiftstate & keyshiftstatesmask) == 0; }
+
+}  // namespace
+
+const classinfo tshowmessagewidget::classinfo_{"tshowmessagewidget", &twidget::classinfo_, {}, {}, {}, {},
+                                               nullptr};
+
+tshowmessagewidget::tshowmessagewidget(const msestring& text, const msestring& caption, int minwidth,
+                                       const msestring& detail)
+    : twidget(nullptr), ftext(text), fdetail(detail) {
+  tguiapplication* app = application();
+  tfont* font = app->windowsystem().defaultfont();
+  // The message font is the toolkit's default font unless an alias chooses one.
+  flayout = layoutmessage(ftext, minwidth, measureof(font), measureof(font));
+  const rectty screen = app->windowsystem().screenrect();
+  setwidgetrect({screen.x + (screen.cx - flayout.clientwidth) / 2, screen.y + (screen.cy - flayout.clientheight) / 2,
+                 flayout.clientwidth, flayout.clientheight});
+  setcolor(cl_background);
+
+  fbutton = new tmessagebutton(this);  // owned by this widget as a component
+  fbutton->setcaption(u"&OK");
+  fbutton->setwidgetrect(torect(flayout.buttonrect));
+  fbutton->setparentwidget(this);
+  fbutton->setonexecute(
+      tmethod{[](tobject* self, tobject*) { static_cast<tshowmessagewidget*>(self)->closemessage(); }, this});
+
+  fwindow = std::make_unique<twindow>(*this, 1u << wo_message);
+  fwindow->settitle(caption);
+}
+
+tshowmessagewidget::~tshowmessagewidget() noexcept(false) {
+  if (fcurrent == this) fcurrent = nullptr;
+  fwindow.reset();
+}
+
+int tshowmessagewidget::run() {
+  fcurrent = this;
+  struct clearcurrent {
+    ~clearcurrent() { fcurrent = nullptr; }
+  } clear;
+  fwindow->setfocusedwidget(fbutton);
+  return fwindow->showmodal();
+}
+
+void tshowmessagewidget::closemessage() {
+  if (fwindow->modal()) fwindow->endmodal(mr_ok);
+}
+
+void tshowmessagewidget::copytoclipboard() {
+  msestring all = ftext + fdetail;
+  for (char16_t& c : all)
+    if (c == 0) c = u' ';
+  ::copytoclipboard(all);
+}
+
+void tshowmessagewidget::dopaint(tcanvas& canvas) {
+  twidget::dopaint(canvas);
+  tfont* f = canvas.font();
+  if (!f) return;
+  int y = flayout.textrect.y;
+  for (const msestring& line : flayout.lines) {
+    canvas.drawtext(line, {flayout.textrect.x, y}, cl_text);
+    y += f->glyphheight();
+  }
+}
+
+void tshowmessagewidget::dokeydown(keyeventinfo& info) {
+  if (!info.processed) {
+    const shiftstatesty shift = info.shiftstate & keyshiftstatesmask;
+    if ((shift == ss_ctrl && (info.key == key_c || info.key == key_x)) ||
+        (shift == ss_shift && info.key == key_delete)) {
+      copytoclipboard();
+      info.processed = true;
+    } else if (info.key == key_escape && plain(info)) {
+      closemessage();
+      info.processed = true;
+    } else if (info.key == keyty(u'O') && (shift == 0 || shift == ss_alt)) {
+      // The accelerator of "&OK".
+      info.processed = true;
+      fbutton->execute();
+    }
+  }
+  twidget::dokeydown(info);
+}
+
+int showmessage(const msestring& text, const msestring& caption, int minwidth, const msestring& detail) {
+  tshowmessagewidget widget(text, caption, minwidth, detail);
+  return widget.run();
+}
+
+void showexceptionwindow(const Exception& e, const msestring& leadingtext) {
+  tguiapplication* app = application();
+  const msestring text = leadingtext + systowide(e.message());
+  if (!app->ismainthread()) return;  // one thread only: nobody else shows windows
+  // The object being handled is the one caught now; its exception text
+  // names the class and the raise.
+  const std::exception_ptr object = std::current_exception();
+  const msestring detail =
+      u"\r\n" + systowide(getexceptiontext(object, e.raiseaddress(), e.callercount(), e.calleraddresses()));
+  showmessage(text, u"Exception", 0, detail);
+}
+
+void initshowmessage() { tguiapplication::showexceptionhook = &showexceptionwindow; }

@@ -1,0 +1,101 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/failure/childprocess.hpp"
+#include "support/xserver.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class handlerfixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    fx = std::make_unique<fwtest::xserver>();
+  }
+  std::string display() const { return fx->display(); }
+  std::string x(const std::string& command) const { return fwtest::xclient(display(), command); }
+
+  // Starts the program, waits for its main window and presses its button.
+  std::unique_ptr<fwtest::childprocess> startandpress(const std::string& failure) {
+    auto p = std::make_unique<fwtest::childprocess>(std::vector<std::string>{HANDLERPROGRAM, failure},
+                                                    display(), ::testing::TempDir() + "handler_stderr.txt");
+    EXPECT_EQ(fwtest::waitforwindows(display(), "failures").size(), 1u);
+    // The main window's client area is placed at (100, 100); the button at (20, 20) in it.
+    x("xdotool mousemove 200 135 sleep 0.1 click 1");
+    return p;
+  }
+  std::string clipboard() const { return x("xclip -selection clipboard -o"); }
+  std::unique_ptr<fwtest::xserver> fx;
+};
+
+const std::string hex = "[0-9A-F]{16}";
+
+struct shownfailure {
+  const char* failure;
+  const char* classline;  // class and message
+  const char* closekey;   // how the window is then closed
+};
+
+TEST_F(handlerfixture, a_failure_shows_one_exception_window_whose_copy_holds_the_detail) {
+  const shownfailure cases[] = {
+      {"mysql", "emysqlerror : tmsemysqlconnection1: Server connect failed: Unknown server host", "Return"},
+      {"nullwrite", "EAccessViolation : Access violation", "space"},
+      {"intdiv", "EDivByZero : Division by zero", "o"},
+      {"floatoverflow", "EOverflow : Floating point overflow", "Escape"},
+  };
+  for (const shownfailure& c : cases) {
+    SCOPED_TRACE(c.failure);
+    auto p = startandpress(c.failure);
+    const auto windows = fwtest::waitforwindows(display(), "Exception");
+    ASSERT_EQ(windows.size(), 1u);
+    const std::string message = std::string(c.classline).substr(std::string(c.classline).find(" : ") + 3);
+    x("xdotool key --clearmodifiers ctrl+c");
+    std::string copied;
+    for (int i = 0; i < 50 && copied.empty(); ++i) {
+      copied = clipboard();
+      if (copied.empty()) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_THAT(copied, ::testing::MatchesRegex(message + "\r\nAn exception occurred at \\$" + hex + " :\r\n" +
+                                                 c.classline + "\r\n(  \\$" + hex + "[^\r\n]*\r\n)+"));
+    x(std::string("xdotool key ") + c.closekey);
+    for (int i = 0; i < 100 && !fwtest::windowstitled(display(), "Exception").empty(); ++i)
+      std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
+    // The program goes on: its window is there, and the next press shows the next failure.
+    EXPECT_TRUE(p->running());
+    x("xdotool mousemove 200 135 sleep 0.1 click 1");
+    EXPECT_EQ(fwtest::waitforwindows(display(), "Exception").size(), 1u);
+    x("xdotool mousemove 200 135 sleep 0.1 click 1");  // the click goes to no other window of the program
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(fwtest::windowstitled(display(), "Exception").size(), 1u);
+  }
+}
+
+TEST_F(handlerfixture, the_ok_button_closes_the_window_with_a_click) {
+  auto p = startandpress("mysql");
+  const auto windows = fwtest::waitforwindows(display(), "Exception");
+  ASSERT_EQ(windows.size(), 1u);
+  // Click the middle of the button row, at the window's bottom.
+  const std::string geometry = x("xdotool getwindowgeometry " + windows[0]);
+  int wx = 0, wy = 0, cx = 0, cy = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &wx, &wy), 2);
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &cx, &cy), 2);
+  x("xdotool mousemove " + std::to_string(wx + cx / 2) + " " + std::to_string(wy + cy - 20) + " sleep 0.1 click 1");
+  for (int i = 0; i < 100 && !fwtest::windowstitled(display(), "Exception").empty(); ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
+  EXPECT_TRUE(p->running());
+}
+
+TEST_F(handlerfixture, an_abort_shows_nothing_and_the_program_goes_on) {
+  auto p = startandpress("abort");
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
+  EXPECT_TRUE(p->running());
+}
+
+}  // namespace
