@@ -128,6 +128,18 @@ TEST_F(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
   keys("Escape");
   EXPECT_EQ(waitforwindow("popupmenu", 300ms), 0u);
 
+  // The context-menu key opens the focused grid's menu at its centre.
+  keys("Menu");
+  Window keymenu = waitforwindow("popupmenu", 5s);
+  ASSERT_NE(keymenu, 0u) << "the context-menu key opened nothing";
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(display, keymenu, &a));
+  EXPECT_EQ(a.x, windowx + 16 + 146 / 2);
+  EXPECT_EQ(a.y, windowy + 16 + 82 / 2);
+  EXPECT_EQ(a.height, h3);
+  EXPECT_TRUE(a.override_redirect);
+  keys("Escape");
+
   rightclick(73, 168);  // the button
   EXPECT_EQ(waitforwindow("popupmenu", 700ms), 0u) << "the button opened a menu";
 
