@@ -197,6 +197,9 @@ void TSQLQuery::internalopencursor() {
   if (fupdateable && fuseprimarykeyaskey && !refreshing()) {
     readindexdefs();
     buildkeyfields();
+  } else {
+    // Keys of an earlier open say nothing about this one.
+    fkeyfields.clear();
   }
   execute();
   if (fcursor->finitfielddefs && !freadingfielddefs) {
