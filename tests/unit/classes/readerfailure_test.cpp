@@ -134,7 +134,7 @@ const failurecase failures[] = {
 
 class readerfailure : public streamtest, public ::testing::WithParamInterface<failurecase> {};
 
-TEST_P(readerfailure, raisesTheSpecifiedClassAndWords) {
+TEST_P(readerfailure, raisesItsClassAndExactWords) {
   EXPECT_EQ(loadfailure(GetParam().stream()), GetParam().expected);
   // Nothing of a failed read reaches its loaded steps or the module list.
   EXPECT_TRUE(testtree::log().empty());
