@@ -107,13 +107,12 @@ void tcustomgrid::dofontheightdelta(int delta) {
   setdatarowheight(fdatarowheight + delta);
 }
 
-// Row operations go to the data link, which acts only while active; none of
-// them asks anything when there is nothing to act on.
+// Row operations go to the data link, which inserts, appends or deletes only
+// while it is active (deleting needs a focused row as well). A grid without a
+// data link has nothing to act on, and none of them asks anything.
 void tcustomgrid::rowinsert() {}
 void tcustomgrid::rowappend() {}
-void tcustomgrid::rowdelete() {
-  if (ffocusedrow < 0) return;
-}
+void tcustomgrid::rowdelete() {}
 
 void tcustomgrid::fillpopupmenu(tpopupmenu& menu) {
   if (!hasoption(og_autopopup)) return;
@@ -246,7 +245,5 @@ void tcustomgrid::dopaint(tcanvas& canvas) {
   canvas.restore();
 }
 
-tdbstringgrid::tdbstringgrid(tcomponent* owner) : tcustomgrid(owner) {
-  // Data grids add rows only through their data link.
-  frowcount = 0;
-}
+// Its rows are its data link's records: none while no data source is set.
+tdbstringgrid::tdbstringgrid(tcomponent* owner) : tcustomgrid(owner) {}

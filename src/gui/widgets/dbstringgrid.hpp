@@ -161,6 +161,4 @@ class tdbstringgrid : public tcustomgrid {
   static const classinfo classinfo_;
   const classinfo& classtype() const override { return classinfo_; }
   explicit tdbstringgrid(tcomponent* owner);
-  // With a data link that is not active the link's record count is 0.
-  bool datalinkactive() const { return false; }
 };
