@@ -53,6 +53,10 @@ void tloadedlist::notification(tcomponent* component, operation op) {
   if (op != operation::remove) return;
   std::erase(globals().modules, component);
   removefixupreferences(component, {});
+  // A pending reference of a component that is gone has nowhere to go.
+  moduleglobals& g = globals();
+  std::lock_guard guard(g.fixuplock);
+  std::erase_if(g.pending, [&](const pendingfixupty& f) { return f.instance == component; });
 }
 
 tloadedlist& floadedlist() {
@@ -109,6 +113,8 @@ void endgloballoading() {
 void addpendingfixup(tpersistent* instance, const propinfo& prop, tcomponent* root,
                      std::string_view modulename, std::string_view path) {
   moduleglobals& g = globals();
+  if (auto* component = dynamic_cast<tcomponent*>(instance))
+    component->freenotification(&floadedlist());
   std::lock_guard guard(g.fixuplock);
   g.pending.push_back({instance, &prop, root, std::string(modulename), std::string(path)});
 }

@@ -219,6 +219,13 @@ TEST_F(streamtest, pendingReferencesOfADestroyedFormAreDropped) {
   EXPECT_EQ(pendingfixupcount(), 0u);
 }
 
+TEST_F(streamtest, pendingReferenceOfADestroyedComponentIsDropped) {
+  auto form = loadsample([](writer& s) { s.prop("link", ident{"never.there"}); });
+  ASSERT_EQ(pendingfixupcount(), 1u);
+  delete form->sample1;
+  EXPECT_EQ(pendingfixupcount(), 0u);
+}
+
 TEST_F(streamtest, namesInAnyLetterCase) {
   auto form = loadform(build([](writer& s) {
     s.signature().component("TFORM", "form").prop("BOUNDS_X", 3).end();
