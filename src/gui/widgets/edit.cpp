@@ -313,8 +313,10 @@ void tcustomedit::mouseevent(mouseeventinfo& info) {
       fmodel.select(fanchor, indexatx(info.pos.x));
       scrolltocaret();
       invalidate();
-      // Outside the text the selection keeps growing while the pointer stays.
-      fscrolltimer.setenabled(info.pos.x < area.x || info.pos.x >= area.x + area.cx);
+      // Outside the text the selection keeps growing while the pointer stays;
+      // further moves out there must not restart the interval.
+      if (info.pos.x >= area.x && info.pos.x < area.x + area.cx) fscrolltimer.setenabled(false);
+      else if (!fscrolltimer.enabled()) fscrolltimer.setenabled(true);
       break;
     case eventkind::buttonrelease:
       if (info.button == mb_left) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "gui/clipboard.hpp"
 #include "gui/memorywindowsystem.hpp"
 #include "mainwindowfixture.hpp"
@@ -137,6 +140,30 @@ TEST_F(edittest, firstclickselectsalllaterclicksplacethecaretanddragselects) {
   click(at(3));
   EXPECT_EQ(edit->model().caret(), 3u);
   EXPECT_FALSE(edit->model().hasselection());
+}
+
+TEST_F(edittest, draggingoutsidethetextkeepsselectingwiththetimer) {
+  edit->settext(u"abcdefghijklmnopqrstuvwxyz0123456789");  // wider than the edit
+  const int left = edit->bounds_x() + edit->clientrect().x, y = centre(edit).y;
+  click({left + 2, y});  // the focusing click
+  key(key_home);          // scrolled back to the start
+  mouse(eventkind::buttonpress, {left + 2, y}, mb_left, ss_left);
+  const int beyond = edit->bounds_x() + edit->bounds_cx() + 20;
+  mouse(eventkind::mousemove, {beyond, y}, mb_none, ss_left);
+  const size_t caret = edit->model().caret();
+  // The repeater fires from the loop's timers once its interval has passed.
+  for (int tick = 1; tick <= 3; ++tick) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    application()->timers().firedue();
+    EXPECT_EQ(edit->model().caret(), caret + size_t(tick));
+  }
+  EXPECT_EQ(edit->model().selstart(), 0u);
+  const rectty area = edit->clientrect();
+  EXPECT_LE(edit->caretx(), area.x + area.cx);  // scrolled along with the caret
+  mouse(eventkind::buttonrelease, {beyond, y}, mb_left, ss_left);
+  std::this_thread::sleep_for(std::chrono::milliseconds(110));
+  application()->timers().firedue();
+  EXPECT_EQ(edit->model().caret(), caret + 3);
 }
 
 TEST_F(edittest, settextmarksforrepaintandcallsonlyonchange) {
