@@ -1,17 +1,24 @@
 // The widgets under a real X server: keyboard focus, typing, the clipboard
-// with xclip as the other client, popup menus and a screenshot. The program
-// runs on the test's own Xvfb, which has no window manager, so the window
-// lies exactly at its stored place.
+// with xclip as the other client, popup menus and a screenshot. They run
+// against the real program when the test database server is there, and
+// always against a program with the same widgets and no database. Each runs
+// on the test's own Xvfb, which has no window manager, so the window lies
+// exactly at its stored place.
 // gtest first: X's None macro would spoil its headers.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,21 +32,44 @@ using namespace std::chrono_literals;
 // Where the main window's client area lies on the screen.
 constexpr int windowx = 160, windowy = 581;
 
-class widgetstest : public testing::Test {
+struct programkind {
+  const char* name;  // also the window's class instance name
+  const char* path;
+  bool database;        // needs the test database server
+  const char* pressed;  // what its button writes into the edit, first and second time
+  const char* pressedagain;
+};
+
+void PrintTo(const programkind& kind, std::ostream* out) { *out << kind.name; }
+
+const programkind programs[] = {
+    {"e2e_widgetsprogram", WIDGETSPROGRAM, false, "pressed 1", "pressed 2"},
+    {"fenwright", FENWRIGHTPROGRAM, true, "active false", "active false"},
+};
+
+class widgetstest : public testing::TestWithParam<programkind> {
  protected:
   void SetUp() override {
+    const programkind& kind = GetParam();
     if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    if (kind.database && std::string_view(kind.path).empty()) GTEST_SKIP() << "no program built";
+    if (kind.database && !std::getenv("FENWRIGHT_TEST_DB_SOCKET"))
+      GTEST_SKIP() << "no test database server";
+    if (kind.database) writesettings();
     server = std::make_unique<fwtest::xserver>();
     display = XOpenDisplay(server->display().c_str());
     ASSERT_NE(display, nullptr);
     pid = fork();
     if (pid == 0) {
       setenv("DISPLAY", server->display().c_str(), 1);
-      execl(WIDGETSPROGRAM, WIDGETSPROGRAM, static_cast<char*>(nullptr));
+      if (!configdir.empty()) setenv("XDG_CONFIG_HOME", configdir.c_str(), 1);
+      execl(kind.path, kind.path, static_cast<char*>(nullptr));
       _exit(127);
     }
-    window = waitforwindow("e2e_widgetsprogram");
+    window = waitforwindow(kind.name);
     ASSERT_NE(window, 0u) << "the program's window did not appear";
+    // The real program connects before its loop runs; give it the time.
+    if (kind.database) std::this_thread::sleep_for(500ms);
     // Focus it as a window manager would; the first activation focuses the grid.
     run("xdotool windowfocus --sync " + std::to_string(window));
     std::this_thread::sleep_for(200ms);
@@ -51,6 +81,23 @@ class widgetstest : public testing::Test {
     }
     if (display) XCloseDisplay(display);
     server.reset();
+    if (!configdir.empty()) std::filesystem::remove_all(configdir);
+  }
+
+  // The installation's settings for the test server: the socket comes from
+  // the client library's environment, the password from the server's helper.
+  void writesettings() {
+    char dir[] = "/tmp/fwwidgetsconfXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    configdir = dir;
+    std::filesystem::create_directories(configdir + "/fenwright");
+    const std::string file = configdir + "/fenwright/connection.conf";
+    const char* password = std::getenv("FENWRIGHT_TEST_DB_PASSWORD");
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    std::string text = "[connection]\nhost=\npassword=" + std::string(password ? password : "") + "\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
   }
 
   std::string run(const std::string& command) {
@@ -97,14 +144,15 @@ class widgetstest : public testing::Test {
   Display* display = nullptr;
   pid_t pid = -1;
   Window window = 0;
+  std::string configdir;
 };
 
-TEST_F(widgetstest, tabmovesgridbuttoneditandtheclipboardtalkstoxclip) {
+TEST_P(widgetstest, tabmovesgridbuttoneditandtheclipboardtalkstoxclip) {
   // The grid has the focus: Return does nothing there. One Tab reaches the
   // button, whose Return writes into the edit; the next Tab reaches the edit,
   // which selects its text, and Ctrl+C copies it.
   keys("Return Tab Return Tab ctrl+c");
-  EXPECT_EQ(clipboard(), "pressed 1");
+  EXPECT_EQ(clipboard(), GetParam().pressed);
 
   keys("h e l l o ctrl+a ctrl+c");
   EXPECT_EQ(clipboard(), "hello");
@@ -117,10 +165,10 @@ TEST_F(widgetstest, tabmovesgridbuttoneditandtheclipboardtalkstoxclip) {
   // Shift+Tab goes back through the button to the grid, where Return changes
   // nothing, and on round to the edit and the button, whose Return writes.
   keys("shift+Tab shift+Tab Return shift+Tab shift+Tab Return Tab ctrl+a ctrl+c");
-  EXPECT_EQ(clipboard(), "pressed 2");
+  EXPECT_EQ(clipboard(), GetParam().pressedagain);
 }
 
-TEST_F(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
+TEST_P(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
   rightclick(40, 50);
   Window gridmenu = waitforwindow("popupmenu", 5s);
   ASSERT_NE(gridmenu, 0u) << "no menu opened on the grid";
@@ -154,14 +202,17 @@ TEST_F(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
   EXPECT_LT(h3 - 3 * row, row) << "the grid's menu is not three rows high";
 }
 
-TEST_F(widgetstest, screenshotisnotblank) {
+TEST_P(widgetstest, screenshotisnotblank) {
   std::this_thread::sleep_for(300ms);
-  const std::string file = std::string(ARTIFACTDIR) + "/widgets.png";
+  const std::string file = std::string(ARTIFACTDIR) + "/" + GetParam().name + ".png";
   run("import -window " + std::to_string(window) + " " + file);
   const std::string colours = run("identify -format %k " + file);
   ASSERT_FALSE(colours.empty()) << "no screenshot";
   // Background, white client areas, bevels, text: far more than a blank window.
   EXPECT_GT(std::stoi(colours), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(programs, widgetstest, testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
