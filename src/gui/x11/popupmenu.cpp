@@ -1,5 +1,7 @@
 #include "gui/x11/popupmenu.hpp"
 
+#include "gui/application.hpp"
+
 #include <X11/Xft/Xft.h>
 
 #include <X11/Xatom.h>
@@ -216,11 +218,24 @@ struct x11popupmenu::session {
     }
   }
 
+  // Waits for the next event; false when the program is asked to end (a
+  // signal wrote to the loop's wake pipe), which closes the menu so that the
+  // event loop can act on it.
+  bool nextevent(XEvent& e) {
+    const int wake = applicationexists() ? application()->wakefd() : -1;
+    while (!XPending(d)) {
+      pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake, POLLIN, 0}};
+      if (poll(fds, wake >= 0 ? 2 : 1, -1) > 0 && (fds[1].revents & POLLIN)) return false;
+    }
+    XNextEvent(d, &e);
+    return true;
+  }
+
   int run() {
     bool pressedinside = false;
     for (;;) {
       XEvent e;
-      XNextEvent(d, &e);
+      if (!nextevent(e)) return -1;
       if (e.xany.window != window) {
         others.push_back(e);
         continue;

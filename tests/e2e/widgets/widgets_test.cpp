@@ -202,6 +202,19 @@ TEST_P(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
   EXPECT_LT(h3 - 3 * row, row) << "the grid's menu is not three rows high";
 }
 
+TEST_P(widgetstest, ashutdownrequestclosesanopenmenuandendstheprogram) {
+  rightclick(40, 50);
+  ASSERT_NE(waitforwindow("popupmenu", 5s), 0u);
+  kill(pid, SIGTERM);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline && waitpid(pid, &status, WNOHANG) != pid)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(WIFEXITED(status)) << "the program did not end";
+  pid = -1;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_P(widgetstest, screenshotisnotblank) {
   std::this_thread::sleep_for(300ms);
   const std::string file = std::string(ARTIFACTDIR) + "/" + GetParam().name + ".png";
