@@ -195,9 +195,17 @@ MYSQL* STDCALL mysql_real_connect(MYSQL* mysql, const char* host, const char* us
   record("mysql_real_connect", traced(mysql) + ", " + traced(host) + ", " + traced(user) + ", " +
                                    password + ", " + traced(db) + ", " + traced(port) + ", " +
                                    traced(unix_socket) + ", " + traced(clientflag));
-  if (failnow("mysql_real_connect"))
-    return real(mysql, host, user, "fenwright-shim-refused", db, port, unix_socket, clientflag);
-  return real(mysql, host, user, passwd, db, port, unix_socket, clientflag);
+  MYSQL* result =
+      failnow("mysql_real_connect")
+          ? real(mysql, host, user, "fenwright-shim-refused", db, port, unix_socket, clientflag)
+          : real(mysql, host, user, passwd, db, port, unix_socket, clientflag);
+  // The server's id of the new client connection, so that a test can find it
+  // in the server's general log.
+  if (result) {
+    static const auto threadid = resolve<decltype(&::mysql_thread_id)>("mysql_thread_id");
+    writetrace("#thread " + std::to_string(threadid(result)));
+  }
+  return result;
 }
 
 int STDCALL mysql_select_db(MYSQL* mysql, const char* db) {

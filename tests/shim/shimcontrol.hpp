@@ -6,7 +6,8 @@
 //
 //   FENWRIGHT_SHIM_TRACE           append one line per call, "name(arguments)",
 //                                  to this file; "#load" and "#unload" mark the
-//                                  shim's own loading and unloading
+//                                  shim's own loading and unloading, "#thread N"
+//                                  the server's id of a new client connection
 //   FENWRIGHT_SHIM_FAIL            "name" fails every call of name, "name:N"
 //                                  only the Nth one counted from when the value
 //                                  was set; statements, logins and database

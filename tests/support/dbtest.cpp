@@ -129,7 +129,18 @@ std::vector<std::string> shimsession::calls(bool withmarks) const {
   std::istringstream lines(readfile(ftrace));
   std::string line;
   while (std::getline(lines, line))
-    if (withmarks || line.empty() || line[0] != '#') result.push_back(line);
+    if (line.empty()) continue;
+    else if (line[0] != '#') result.push_back(line);
+    else if (withmarks && line.rfind("#thread ", 0) != 0) result.push_back(line);
+  return result;
+}
+
+std::vector<long> shimsession::threads() const {
+  std::vector<long> result;
+  std::istringstream lines(readfile(ftrace));
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("#thread ", 0) == 0) result.push_back(std::atol(line.c_str() + 8));
   return result;
 }
 

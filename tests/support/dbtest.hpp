@@ -69,6 +69,10 @@ class shimsession {
   // The calls traced so far, in order; with marks, "#load"/"#unload" too.
   std::vector<std::string> calls(bool withmarks = false) const;
   void cleartrace();
+  // The server's ids of the client connections opened so far, in order.
+  std::vector<long> threads() const;
+  // The trace file, for a program started with this session's settings.
+  const std::string& tracefile() const { return ftrace; }
   void fail(const std::string& spec);  // "name" or "name:N"; empty for none
   void clientversion(const std::string& version);
 
