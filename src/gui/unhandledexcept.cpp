@@ -1,6 +1,5 @@
 #include "gui/unhandledexcept.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <exception>
@@ -23,7 +22,7 @@ void writeall(std::string_view text) {
 }  // namespace
 
 void catchunhandledexcept() {
-  if (fcntl(2, F_GETFD) == -1) {
+  if (!stderrhandlepresent()) {
     catchunhandledexception();
     return;
   }

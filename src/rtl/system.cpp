@@ -1,5 +1,6 @@
 #include "rtl/system.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,16 @@ void finaliseunits() {
   }
 }
 
+bool teststderr() {
+  if (fcntl(2, F_GETFD) != -1) return true;
+  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd >= 0 && fd != 2) close(fd);  // 0 or 1 were closed as well; leave them be
+  return false;
+}
+
+// Before main: the program's first files and connections come later.
+const bool stderrpresent = teststderr();
+
 bool stdoutisdevice() {
   struct stat st;
   return !windowprogram && fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
@@ -70,6 +81,8 @@ std::vector<std::string>& commandline() {
   static std::vector<std::string> args;
   return args;
 }
+
+bool stderrhandlepresent() { return stderrpresent; }
 
 void setwindowprogram(bool value) { windowprogram = value; }
 bool iswindowprogram() { return windowprogram; }

@@ -38,6 +38,11 @@ extern unhandledhookty unhandledexceptionhook;
 // line to the standard output text channel.
 void catchunhandledexception();
 
+// Whether the process has a standard-error handle: descriptor 2 was open when
+// the process started. A closed one is taken by /dev/null at once, so that no
+// file or connection opened later lands on it and is mistaken for it.
+bool stderrhandlepresent();
+
 // Standard text channels. A console program writes them to descriptors 1 and
 // 2; a window program has no console, and both go into the error-box channel.
 void setwindowprogram(bool windowprogram);

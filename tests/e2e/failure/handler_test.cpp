@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/failure/childprocess.hpp"
@@ -29,6 +33,27 @@ class handlerfixture : public ::testing::Test {
     return p;
   }
   std::string clipboard() const { return x("xclip -selection clipboard -o"); }
+  // What the close box sends: WM_DELETE_WINDOW in WM_PROTOCOLS.
+  void sendclose(const std::string& id) const {
+    Display* d = XOpenDisplay(display().c_str());
+    ASSERT_NE(d, nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(std::stoul(id));
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+    XCloseDisplay(d);
+  }
+  bool waitgone(const std::string& title) const {
+    for (int i = 0; i < 100; ++i) {
+      if (fwtest::windowstitled(display(), title).empty()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
   std::unique_ptr<fwtest::xserver> fx;
 };
 
@@ -89,6 +114,46 @@ TEST_F(handlerfixture, the_ok_button_closes_the_window_with_a_click) {
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
   EXPECT_TRUE(p->running());
+}
+
+TEST_F(handlerfixture, the_close_box_ends_it_and_a_close_of_the_main_window_meanwhile_changes_nothing) {
+  auto p = startandpress("mysql");
+  const auto windows = fwtest::waitforwindows(display(), "Exception");
+  ASSERT_EQ(windows.size(), 1u);
+  const auto mainwindow = fwtest::windowstitled(display(), "failures");
+  ASSERT_EQ(mainwindow.size(), 1u);
+  sendclose(mainwindow[0]);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(fwtest::windowstitled(display(), "Exception"), windows);
+  EXPECT_EQ(fwtest::windowstitled(display(), "failures"), mainwindow);
+  sendclose(windows[0]);
+  EXPECT_TRUE(waitgone("Exception"));
+  EXPECT_TRUE(p->running());
+  // Now the main window's close box ends the program as usual.
+  sendclose(mainwindow[0]);
+  EXPECT_EQ(p->waitexit(), 0);
+}
+
+TEST_F(handlerfixture, a_failed_start_shows_one_error_box_after_the_main_window_is_gone_and_ends_with_217) {
+  fwtest::childprocess p({HANDLERPROGRAM, "startfail"}, display(), "");
+  const auto boxes = fwtest::waitforwindows(display(), "Error");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(fwtest::windowstitled(display(), "failures").empty());
+  EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
+  EXPECT_TRUE(p.running());
+  x("xdotool key --window " + boxes[0] + " Return");
+  EXPECT_EQ(p.waitexit(), 217);
+}
+
+TEST_F(handlerfixture, a_failed_start_with_standard_error_writes_the_report_there) {
+  const std::string file = ::testing::TempDir() + "startfail_stderr.txt";
+  fwtest::childprocess p({HANDLERPROGRAM, "startfail"}, display(), file);
+  ASSERT_EQ(p.waitexit(), 217);
+  std::ifstream in(file, std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(report, ::testing::MatchesRegex("An unhandled exception occurred at \\$" + hex + " :\r\n"
+                                              "emysqlerror : tmsemysqlconnection1: Server connect failed: "
+                                              "Unknown server host\r\n(  \\$" + hex + "[^\r\n]*\r\n)+\r\n"));
 }
 
 TEST_F(handlerfixture, an_abort_shows_nothing_and_the_program_goes_on) {

@@ -1,6 +1,7 @@
 // A window program with one button whose handler raises the failure named on
 // the command line; the toolkit shows it in the exception window and goes on.
 //   handlerprogram mysql|abort|nullwrite|intdiv|floatoverflow
+//   handlerprogram startfail   the main window is shown, then the start-up fails
 #include <cfloat>
 #include <string>
 
@@ -66,6 +67,14 @@ void body() {
   button->setonexecute({&btnexec, nullptr});
   button->loaded();
   form->loaded();
+  if (failure == "startfail") {
+    // As a failed connect while the form loads: the window is up, the loop never runs.
+    app->windowsystem().flush();
+    tcomponent connection(nullptr);
+    connection.setname("tmsemysqlconnection1");
+    throw emysqlerror(&connection, "Server connect failed: Unknown server host", 2005,
+                      u"Unknown server host", "HY000");
+  }
   app->run();
 }
 
