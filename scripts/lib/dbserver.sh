@@ -13,11 +13,24 @@
 #   FENWRIGHT_TEST_DB_ADMIN            an administrator's client command line
 #   FENWRIGHT_TEST_DB_DIR              the server's files
 
+# A loopback port nobody listens on.
 dbserver_freeport() {
-  python3 -c 'import socket
+  if command -v python3 >/dev/null 2>&1; then
+    python3 -c 'import socket
 s = socket.socket()
 s.bind(("127.0.0.1", 0))
 print(s.getsockname()[1])'
+    return
+  fi
+  local port i
+  for i in $(seq 50); do
+    port=$((20000 + RANDOM % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return
+    fi
+  done
+  return 1
 }
 
 dbserver_start() {

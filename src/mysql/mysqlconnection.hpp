@@ -123,7 +123,6 @@ class tmsemysqlconnection : public tsqlconnection {
 
   MYSQL* fmysql = nullptr;
   bool fmainhandletaken = false;
-  bool flibraryreferenced = false;
   uint32_t fport = 0;
   uint32_t foptions = 0;
   msestring fssl_key, fssl_cert, fssl_ca, fssl_capath, fssl_cipher;
