@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/window/idletrace.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -273,44 +274,9 @@ TEST_F(windowtest, idleloopmakesnosystemcallsandstillreactsatonce) {
   const Window w = start();
   ASSERT_NE(w, 0u);
   std::this_thread::sleep_for(300ms);  // let the first repaint settle
-  char name[] = "/tmp/fwstraceXXXXXX";
-  const int fd = ::mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  const std::string out = name;
-  const std::string messages = out + ".messages";
-  const pid_t tracer = ::fork();
-  if (tracer == 0) {
-    const int devnull = ::open("/dev/null", O_RDWR);
-    const int err = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(devnull, 1);
-    ::dup2(err, 2);
-    const std::string pid = std::to_string(program_->pid());
-    ::execlp("strace", "strace", "-f", "-c", "-o", out.c_str(), "-p", pid.c_str(),
-             static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::this_thread::sleep_for(3s);
-  ::kill(tracer, SIGINT);
-  int status = 0;
-  ::waitpid(tracer, &status, 0);
-  const std::string summary = readfile(out);
-  const std::string attached = readfile(messages);
-  ::unlink(out.c_str());
-  ::unlink(messages.c_str());
-  ASSERT_NE(attached.find("attached"), std::string::npos) << "strace did not attach: " << attached;
-  // strace writes no table when it saw no call at all. Attaching may
-  // interrupt the blocked poll, which the kernel restarts; no other call may
-  // appear while the program is idle.
-  std::istringstream lines(summary);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.find("%") != std::string::npos || line.find("---") != std::string::npos ||
-        line.find("total") != std::string::npos || line.empty())
-      continue;
-    EXPECT_NE(line.find("restart_syscall"), std::string::npos) << "idle call: " << line << "\n"
-                                                                << summary;
-  }
+  const fwtest::idletrace trace = fwtest::traceidle(program_->pid(), 3s);
+  ASSERT_TRUE(trace.attached) << "strace could not watch the program";
+  EXPECT_EQ(trace.calls, "") << trace.summary;
 
   const auto before = std::chrono::steady_clock::now();
   sendclose(w);

@@ -271,3 +271,35 @@ TEST_F(formtest, firstactivationfocusesthelowesttaborder) {
 }
 
 }  // namespace
+
+namespace {
+
+class tscaled : public tpublishedwidget {
+ public:
+  using tpublishedwidget::tpublishedwidget;
+  std::vector<int> deltas;
+  void runloaded() { loaded(); }
+
+ protected:
+  void dofontheightdelta(int delta) override { deltas.push_back(delta); }
+};
+
+TEST_F(formtest, thefontheightrulepassesthedifferencetothestoredreference) {
+  // The in-memory default font is 13 pixels high.
+  struct step {
+    int reference;
+    bool autoscale;
+    std::vector<int> deltas;
+  };
+  for (const step& s : {step{13, true, {}}, step{10, true, {3}}, step{16, true, {-3}},
+                        step{0, true, {}}, step{10, false, {}}}) {
+    tscaled w(nullptr);
+    w.setoptionswidget(s.autoscale ? owbit(ow_autoscale) : 0);
+    w.setreffontheight(s.reference);
+    w.runloaded();
+    EXPECT_EQ(w.deltas, s.deltas) << "reference " << s.reference;
+    EXPECT_EQ(w.reffontheight(), 13) << "the measured height becomes the reference";
+  }
+}
+
+}  // namespace
