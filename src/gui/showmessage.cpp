@@ -32,8 +32,11 @@ tshowmessagewidget::tshowmessagewidget(const msestring& text, const msestring& c
   tfont* font = app->windowsystem().defaultfont();
   // The message font is the toolkit's default font unless an alias chooses one.
   flayout = layoutmessage(ftext, minwidth, measureof(font), measureof(font));
-  const rectty screen = app->windowsystem().screenrect();
-  setwidgetrect({screen.x + (screen.cx - flayout.clientwidth) / 2, screen.y + (screen.cy - flayout.clientheight) / 2,
+  // Centred on the screen, or on the active window when that window asks for it.
+  rectty around = app->windowsystem().screenrect();
+  if (twindow* active = app->activewindow(); active && (active->options() & (1u << wo_windowcentermessage)))
+    around = active->owner().widgetrect();
+  setwidgetrect({around.x + (around.cx - flayout.clientwidth) / 2, around.y + (around.cy - flayout.clientheight) / 2,
                  flayout.clientwidth, flayout.clientheight});
   setcolor(cl_background);
 

@@ -194,6 +194,18 @@ TEST_F(exceptionwindow, copy_keys_put_the_text_and_the_detail_on_the_clipboard) 
   }
 }
 
+TEST_F(exceptionwindow, an_active_window_that_asks_for_it_gets_the_message_centred_on_itself) {
+  twidget owner(nullptr);
+  owner.setwidgetrect({100, 200, 400, 300});
+  twindow window(owner, 1u << wo_windowcentermessage);
+  app->setactivewindow(&window);
+  tshowmessagewidget w(u"Hi", u"Exception", 0, {});
+  const messagelayout& l = w.layout();
+  EXPECT_EQ(w.widgetrect(),
+            (rectty{100 + (400 - l.clientwidth) / 2, 200 + (300 - l.clientheight) / 2, l.clientwidth, l.clientheight}));
+  app->setactivewindow(nullptr);
+}
+
 TEST_F(exceptionwindow, zero_characters_are_copied_as_blanks) {
   const msestring text{u'a', 0, u'b'};
   tshowmessagewidget w(text, u"Exception", 0, msestring{u'\r', u'\n', 0});
