@@ -1,5 +1,4 @@
-// The real program against the private server, on an X server of the test
-// run, with the client-library shim found first on the library path: the
+// The real program against the private server, on an X server of its own, with the client-library shim found first on the library path: the
 // calls of a start-up and a shutdown by SIGTERM, and a refused login that ends
 // the program with 217 and the unhandled-exception report on standard error.
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "support/dbtest.hpp"
+#include "support/xserver.hpp"
 
 namespace {
 
@@ -28,7 +28,8 @@ class program : public dbtest::dbtest {
   void SetUp() override {
     dbtest::dbtest::SetUp();
     if (IsSkipped()) return;
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb to show the program on";
+    screen = std::make_unique<fwtest::xserver>();
     dir = fs::temp_directory_path() / ("fw-program-" + std::to_string(getpid()));
     fs::create_directories(dir / "fenwright");
     shim = std::make_unique<::dbtest::shimsession>(FWSHIM_DIR, "full");
@@ -54,6 +55,7 @@ class program : public dbtest::dbtest {
     const std::string errfile = (dir / "stderr").string();
     pid = fork();
     if (pid == 0) {
+      setenv("DISPLAY", screen->display().c_str(), 1);
       if (keepsleftovers) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(), 1);
@@ -107,6 +109,7 @@ class program : public dbtest::dbtest {
   }
 
   fs::path dir;
+  std::unique_ptr<fwtest::xserver> screen;
   std::unique_ptr<::dbtest::shimsession> shim;
   std::unique_ptr<::dbtest::generallog> log;
   pid_t pid = -1;
