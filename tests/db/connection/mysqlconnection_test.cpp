@@ -276,6 +276,27 @@ TEST_F(serverconnection, asecondtransactionhasitsownclientconnection) {
   EXPECT_TRUE(trans->Active());
 }
 
+// The connection reports the failure as for its own connect; the client
+// connection opened for the transaction does not outlive it.
+TEST_F(serverconnection, asecondtransactionsfailedconnectionisclosed) {
+  load();
+  auto* second = new tmsesqltransaction(form.get());
+  second->setDatabase(conn);
+  shim->cleartrace();
+  shim->fail("mysql_select_db");
+  EXPECT_EQ(failure([&] { second->setActive(true); }),
+            "emysqlerror: tmsemysqlconnection1: failed to select database: Access denied for user "
+            "'bramwit_quillmark'@'localhost' to database 'fenwright_shim_refused_database'");
+  shim->fail("");
+  EXPECT_FALSE(second->Active());
+  const strings calls = shim->calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "mysql_sqlstate(mysql2)");
+  EXPECT_EQ(calls.back(), "mysql_close(mysql2)");
+  EXPECT_TRUE(conn->Connected());
+  EXPECT_TRUE(trans->Active());
+}
+
 TEST_F(serverconnection, writingtheswitchestwicedoesnothing) {
   load();
   shim->cleartrace();
