@@ -259,9 +259,11 @@ void tcustomapplication::run() {
 tguiapplication::tguiapplication() {
   theapplication = this;
   try {
+    // The window system opens the default font as it starts, so the aliases
+    // that choose that font must be known first.
+    readfontaliases(commandline());
     fwindowsystem = thefactory ? thefactory() : std::make_unique<tmemorywindowsystem>();
     openwakepipe();
-    readfontaliases(commandline());
   } catch (...) {
     theapplication = nullptr;
     closewakepipe();

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/xserver.hpp"
 
@@ -63,7 +64,10 @@ class widgetstest : public testing::TestWithParam<programkind> {
     if (pid == 0) {
       setenv("DISPLAY", server->display().c_str(), 1);
       if (!configdir.empty()) setenv("XDG_CONFIG_HOME", configdir.c_str(), 1);
-      execl(kind.path, kind.path, static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>(kind.path)};
+      for (std::string& a : arguments) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(kind.path, argv.data());
       _exit(127);
     }
     window = waitforwindow(kind.name);
@@ -145,6 +149,7 @@ class widgetstest : public testing::TestWithParam<programkind> {
   pid_t pid = -1;
   Window window = 0;
   std::string configdir;
+  std::vector<std::string> arguments;  // for the program's command line
 };
 
 TEST_P(widgetstest, tabmovesgridbuttoneditandtheclipboardtalkstoxclip) {
@@ -224,6 +229,28 @@ TEST_P(widgetstest, screenshotisnotblank) {
   // Background, white client areas, bevels, text: far more than a blank window.
   EXPECT_GT(std::stoi(colours), 4);
 }
+
+// The default font 16 pixels high, chosen on the command line: the edit grows
+// by 3 pixels downwards, which the context-menu key shows, since it opens the
+// menu just below the edit's text area.
+class tallfont : public widgetstest {
+ protected:
+  tallfont() { arguments = {"--FONTALIAS=stf_default,sans,16"}; }
+};
+
+TEST_P(tallfont, theeditgrowsbythefontheightdelta) {
+  keys("Tab Tab Menu");
+  Window menu = waitforwindow("popupmenu", 5s);
+  ASSERT_NE(menu, 0u);
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(display, menu, &a));
+  // Frame and margin take 3 pixels at the bottom of a 19 + 3 pixel edit at y 160.
+  EXPECT_EQ(a.y, windowy + 160 + 22 - 3);
+  keys("Escape");
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, tallfont, testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(programs, widgetstest, testing::ValuesIn(programs),
                          [](const auto& info) { return std::string(info.param.name); });
