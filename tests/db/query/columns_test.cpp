@@ -149,6 +149,13 @@ TEST_F(columns, textThatTheCodePageCannotHoldReadsAsQuestionMark) {
   q.first();
   EXPECT_EQ(q.fieldbyname("vc").asmsestring(), u"?");
   EXPECT_EQ(q.fieldbyname("ch").asmsestring(), u"abc");
+
+  // Read as UTF-8 the same bytes are the text they are.
+  tmsesqlquery& utf8 = plainquery(u"select vc from " + utf8towide(table) + u" where id = 1");
+  utf8.setdatasetoptions(dso_utf8);
+  utf8.open();
+  utf8.first();
+  EXPECT_EQ(utf8.fieldbyname("vc").asmsestring(), u"zehn\u20ac");
 }
 
 TEST_F(columns, memoBecomesStringWithStringMemo) {

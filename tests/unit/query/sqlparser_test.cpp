@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db/sqlconnection.hpp"
+#include "db/sqlquery.hpp"
 
 namespace {
 
@@ -147,5 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
                    u"select a::int, ':x', \"?\" from t -- :c\nwhere c = ?", {""}},
         markercase{u"/* :x ? */ select :y", u"/* :x ? */ select ?", {"y"}},
         markercase{u"select a: from t", u"select a: from t", {}}));
+
+TEST(keyfields, splitAtSemicolonsOutsideQuotes) {
+  using names = std::vector<std::string>;
+  EXPECT_EQ(splitfieldnames(""), names{});
+  EXPECT_EQ(splitfieldnames("intcol"), names{"intcol"});
+  EXPECT_EQ(splitfieldnames("b;a"), (names{"b", "a"}));
+  EXPECT_EQ(splitfieldnames("\"x;y\";z"), (names{"\"x;y\"", "z"}));
+}
 
 }  // namespace
