@@ -10,13 +10,6 @@ namespace {
 constexpr std::string_view mysqloptionnames[] = {"myo_nopreparedstatements", "myo_storeresult",
                                                  "myo_ssl"};
 
-struct lockguard {
-  lockguard() { mysqllock(); }
-  ~lockguard() { mysqlunlock(); }
-  lockguard(const lockguard&) = delete;
-  lockguard& operator=(const lockguard&) = delete;
-};
-
 // An unset SSL setting is left to the library's default, not given as an
 // empty path.
 std::string sslsetting(const msestring& value) { return widetosys(value); }
@@ -90,7 +83,7 @@ void tmsemysqlconnection::afterconnect() {
 
 void tmsemysqlconnection::openclientconnection(MYSQL*& conn) {
   {
-    lockguard guard;
+    mysqllockguard guard;
     conn = mysqlapi.mysql_init(conn);
   }
   if (!conn) throw EDatabaseError(name() + " : Out of memory for a client connection");

@@ -84,13 +84,6 @@ void unload() {
   }
 }
 
-struct lockguard {
-  lockguard() { mysqllock(); }
-  ~lockguard() { mysqlunlock(); }
-  lockguard(const lockguard&) = delete;
-  lockguard& operator=(const lockguard&) = delete;
-};
-
 std::vector<std::string>& libnamesoverride() {
   static std::vector<std::string> names;
   return names;
@@ -111,7 +104,7 @@ const unitinfo mysqldynlib_unit{
 
 std::span<const char* const> mysqldefaultlibnames() { return defaultlibnames; }
 void setmysqllibnames(std::vector<std::string> names) {
-  lockguard guard;
+  mysqllockguard guard;
   libnamesoverride() = std::move(names);
 }
 
@@ -127,7 +120,7 @@ void mysqllock() {
 void mysqlunlock() { mysqldynlib.lock->unlock(); }
 
 void initializemysql(std::span<const std::string> libnames) {
-  lockguard guard;
+  mysqllockguard guard;
   if (mysqldynlib.refcount == 0) {
     std::vector<std::string> names(libnames.begin(), libnames.end());
     if (names.empty()) names = libnamesoverride();
@@ -163,7 +156,7 @@ void initializemysql(std::span<const std::string> libnames) {
 }
 
 void releasemysql() {
-  lockguard guard;
+  mysqllockguard guard;
   if (mysqldynlib.refcount > 1) {
     --mysqldynlib.refcount;
   } else if (mysqldynlib.refcount == 1) {

@@ -148,6 +148,13 @@ void releasemysql();
 
 void mysqllock();
 void mysqlunlock();
+// Holds the lock for its scope.
+struct mysqllockguard {
+  mysqllockguard() { mysqllock(); }
+  ~mysqllockguard() { mysqlunlock(); }
+  mysqllockguard(const mysqllockguard&) = delete;
+  mysqllockguard& operator=(const mysqllockguard&) = delete;
+};
 
 // The client version as the version rule reads it (major*10000+minor*100+
 // patch): MariaDB's own answer when the library can give it, otherwise
