@@ -48,7 +48,7 @@ class tmysqlcursor : public TSQLCursor {
   bool feof = false;  // the end of the data was reached
 
   // Parameter markers of the prepared text, in text order (a "?" has an
-  // empty name), and the input records bound from them at each run.
+  // empty name); each run binds one input record per marker.
   std::vector<std::string> fparamnames;
 
   // The text of a statement run without preparing it.
