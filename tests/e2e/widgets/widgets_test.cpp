@@ -208,6 +208,9 @@ TEST_P(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
 }
 
 TEST_P(widgetstest, ashutdownrequestclosesanopenmenuandendstheprogram) {
+  // The real program's shutdown, with its rollback and disconnect, is the
+  // subject of the window tests; here it is the menu's part in it.
+  if (GetParam().database) GTEST_SKIP() << "shutdown of the real program is tested with its window";
   rightclick(40, 50);
   ASSERT_NE(waitforwindow("popupmenu", 5s), 0u);
   kill(pid, SIGTERM);
