@@ -254,6 +254,19 @@ TEST_F(windowtest, sigtermisashutdownrequest) {
   EXPECT_EQ(log(), "created\neventloopstart\nterminated\ndestroy\nfinalized\n");
 }
 
+TEST_F(windowtest, closingtheapplicationwindowisaterminaterequest) {
+  const Window w = start();
+  ASSERT_NE(w, 0u);
+  XWMHints* hints = XGetWMHints(d(), w);
+  ASSERT_TRUE(hints);
+  const Window leader = hints->window_group;
+  XFree(hints);
+  sendclose(leader);
+  XFlush(d());
+  EXPECT_EQ(program_->waitexit(10s), 0);
+  EXPECT_EQ(log(), "created\neventloopstart\nterminated\ndestroy\nfinalized\n");
+}
+
 TEST_F(windowtest, eventsbehindanacceptedclosearenothandled) {
   const Window w = start();
   ASSERT_NE(w, 0u);
