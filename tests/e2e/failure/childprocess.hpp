@@ -108,4 +108,24 @@ inline std::vector<std::string> waitforwindows(const std::string& display, const
   }
 }
 
+// Presses key in every window titled title, one at a time, until the process
+// ends (at most limit presses); returns the presses. Each window may take a
+// press it no longer needs: a dismissed window ignores it, and a later one may
+// reuse an earlier one's id.
+inline int dismisswindows(childprocess& p, const std::string& display, const std::string& title,
+                          const std::string& key, int limit = 20) {
+  int presses = 0;
+  while (p.running() && presses < limit) {
+    const std::vector<std::string> ids = windowstitled(display, title);
+    if (ids.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    xclient(display, "xdotool key --window " + ids[0] + " " + key);
+    ++presses;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  return presses;
+}
+
 }  // namespace fwtest

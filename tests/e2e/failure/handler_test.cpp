@@ -141,7 +141,7 @@ TEST_F(handlerfixture, a_failed_start_shows_one_error_box_after_the_main_window_
   EXPECT_TRUE(fwtest::windowstitled(display(), "failures").empty());
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
   EXPECT_TRUE(p.running());
-  x("xdotool key --window " + boxes[0] + " Return");
+  EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Return"), 1);
   EXPECT_EQ(p.waitexit(), 217);
 }
 

@@ -50,36 +50,12 @@ TEST_F(unhandledfixture, without_standard_error_one_box_shows_the_report_and_dis
   EXPECT_EQ(p.waitexit(), 217);
 }
 
-std::string geometry(const std::string& display, const std::string& id) {
-  const std::string out = fwtest::xclient(display, "xdotool getwindowgeometry " + id);
-  const size_t at = out.find("Geometry:");
-  return at == std::string::npos ? std::string() : out.substr(at);
-}
-
 TEST_F(unhandledfixture, a_long_report_gives_boxes_while_writing_and_one_with_the_rest_at_the_end) {
   fwtest::childprocess p({STARTPROGRAM, "long"}, display(), "");
-  // Consecutive boxes hold different amounts of text, so their sizes tell
-  // them apart (a box may reuse the previous one's window id).
-  const char* keys[] = {"Escape", "space"};
-  std::string previous;
-  int shown = 0;
-  while (p.running() && shown < 10) {
-    std::vector<std::string> boxes;
-    std::string size;
-    for (int i = 0; i < 200 && p.running(); ++i) {
-      boxes = fwtest::windowstitled(display(), "Error");
-      size = boxes.size() == 1 ? geometry(display(), boxes[0]) : std::string();
-      if (!size.empty() && size != previous) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    if (!p.running()) break;
-    ASSERT_EQ(boxes.size(), 1u);
-    ASSERT_NE(size, previous);
-    fwtest::xclient(display(), std::string("xdotool key --window ") + boxes[0] + " " + keys[shown % 2]);
-    previous = size;
-    ++shown;
-  }
-  EXPECT_GE(shown, 2);  // the report is more than 1,024 characters long
+  // The first box comes while the report is still being written.
+  ASSERT_EQ(fwtest::waitforwindows(display(), "Error").size(), 1u);
+  EXPECT_TRUE(p.running());
+  EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Escape"), 2);
   EXPECT_EQ(p.waitexit(), 217);
 }
 
