@@ -136,6 +136,18 @@ TEST_F(exceptionwindow, shows_the_message_titled_exception_centred_with_ok_focus
         const rectty screen = ws->screenrect();
         EXPECT_EQ(mw->clientrect, (rectty{(screen.cx - l.clientwidth) / 2, (screen.cy - l.clientheight) / 2,
                                           l.clientwidth, l.clientheight}));
+        // The text from (10, 10) in the message font; the button's caption without its mark.
+        const int baseline = 10 + ws->defaultfont()->ascent();
+        bool textdrawn = false, okdrawn = false;
+        for (const std::string& op : ws->drawlog) {
+          if (op.rfind("text 10," + std::to_string(baseline) + " ", 0) == 0 &&
+              op.ends_with(" tmsemysqlconnection1: Server connect failed"))
+            textdrawn = true;
+          if (op.rfind("text ", 0) == 0 && op.ends_with(" OK")) okdrawn = true;
+          EXPECT_EQ(op.find("&OK"), std::string::npos);
+        }
+        EXPECT_TRUE(textdrawn);
+        EXPECT_TRUE(okdrawn);
         // A second exception meanwhile is not shown, and this window stays.
         handle([] { throw EReadError("meanwhile"); });
         EXPECT_EQ(tshowmessagewidget::current(), w);
