@@ -1,0 +1,64 @@
+// Presses of "Set Query Active" in the running program, with what the edit
+// shows and what the server receives.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/press/programfixture.hpp"
+
+namespace {
+
+using fwtest::logentries;
+using ::testing::StartsWith;
+
+class presstest : public fwtest::programfixture {};
+
+TEST_F(presstest, every_press_repeats_the_whole_exchange_and_shows_active_false) {
+  start();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("press " + std::to_string(i + 1));
+    dbtest::generallog mark(db->generallog());
+    press();
+    EXPECT_EQ(edittext(), "active false");
+    EXPECT_EQ(entriessince(mark, exchange().size()), exchange());
+  }
+}
+
+TEST_F(presstest, a_failed_press_is_shown_the_edit_keeps_its_text_and_the_next_press_succeeds) {
+  // Dropped before the program's transaction reads it: afterwards the
+  // transaction's metadata lock would hold the drop back until it ends.
+  dbtest::adminquery("DROP TABLE bramwit_quillmark.smalltable");
+  start();
+  typeinedit("kept text");
+  ASSERT_EQ(edittext(), "kept text");
+
+  dbtest::generallog failed(db->generallog());
+  press();
+  ASSERT_EQ(exceptionwindows().size(), 1u);
+  const std::string shown = copied();
+  EXPECT_THAT(shown, StartsWith("tmsemysqlconnection1: Failed to prepare statement: "
+                                "Table 'bramwit_quillmark.smalltable' doesn't exist\r\n"
+                                "An exception occurred at $"));
+  EXPECT_THAT(shown, ::testing::HasSubstr("\r\nemysqlerror : tmsemysqlconnection1: Failed to prepare "
+                                          "statement: Table 'bramwit_quillmark.smalltable' doesn't exist\r\n"));
+  // The server logs no statement that it refused to prepare, and nothing else was sent.
+  EXPECT_EQ(entriessince(failed, 0), logentries{});
+  x("xdotool key Escape");
+  ASSERT_TRUE(exceptionwindowsgone());
+  EXPECT_EQ(edittext(), "kept text");
+
+  dbtest::adminquery(
+      "CREATE TABLE bramwit_quillmark.smalltable (intcol int PRIMARY KEY, txtcol text);"
+      "INSERT INTO bramwit_quillmark.smalltable VALUES (1, 'one'), (2, NULL);");
+  dbtest::generallog again(db->generallog());
+  press();
+  EXPECT_EQ(edittext(), "active false");
+  EXPECT_EQ(entriessince(again, exchange().size()), exchange());
+
+  dbtest::generallog end(db->generallog());
+  closemainwindow();
+  EXPECT_EQ(program->waitexit(), 0);
+  EXPECT_EQ(end.waitfor(thread, "Quit"), (logentries{{thread, "Query", "ROLLBACK"}, {thread, "Quit", ""}}));
+  EXPECT_EQ(fwtest::readfile(stderrfile), "");
+}
+
+}  // namespace

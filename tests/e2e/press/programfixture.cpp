@@ -1,0 +1,180 @@
+#include "e2e/press/programfixture.hpp"
+
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fwtest {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Where the stored definition puts the widgets in the main window's client area.
+constexpr int buttonx = 16 + 146 / 2, buttony = 160 + 19 / 2;
+constexpr int editx = 176 + 172 / 2, edity = 160 + 19 / 2;
+
+const std::string nocopy = "fw-no-copy";
+
+std::string makeworkdir() {
+  std::string pattern = ::testing::TempDir() + "fenwright-press-XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+std::string readfile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void programfixture::SetUp() {
+  if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+  if (withserver && !mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
+  fx = std::make_unique<xserver>();
+  workdir = makeworkdir();
+  stderrfile = workdir + "/stderr.txt";
+  std::ofstream(workdir + "/nocopy") << nocopy;
+  if (!withserver) return;
+  db = std::make_unique<privateserver>(FENWRIGHT_SOURCE_DIR "/scripts/lib/dbserver.sh");
+  // The socket comes through the client library's own environment, which the
+  // server helper has set; the settings file gives only the password.
+  const std::string config = workdir + "/config";
+  ::mkdir(config.c_str(), 0700);
+  ::mkdir((config + "/fenwright").c_str(), 0700);
+  const std::string file = config + "/fenwright/connection.conf";
+  {
+    std::ofstream out(file);
+    ::chmod(file.c_str(), 0600);
+    out << "[connection]\nhost=localhost\npassword=" << db->password() << "\n";
+  }
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+void programfixture::TearDown() {
+  // A test that stopped half-way leaves the program running: let it end as
+  // after a close, so that what it started (the demo's server) goes too.
+  if (program && program->running() && !mainwindow.empty()) {
+    closemainwindow();
+    program->waitexit(std::chrono::seconds(30));
+  }
+  program.reset();
+  fx.reset();
+  db.reset();
+  if (!workdir.empty()) std::filesystem::remove_all(workdir);
+}
+
+void programfixture::start() {
+  dbtest::generallog mark(db->generallog());
+  program = std::make_unique<childprocess>(std::vector<std::string>{FENWRIGHT}, display(), stderrfile);
+  waitformainwindow();
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (thread == 0 && std::chrono::steady_clock::now() < until) {
+    for (const dbtest::logentry& e : mark.entries())
+      if (e.command == "Connect" && e.argument.rfind("bramwit_quillmark@", 0) == 0) thread = e.thread;
+    if (thread == 0) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_NE(thread, 0) << "the program did not connect";
+  const logentries started = mark.waitfor(thread, "Query");
+  ASSERT_FALSE(started.empty());
+  ASSERT_EQ(started.back().argument.rfind("START TRANSACTION", 0), 0u) << started.back();
+}
+
+void programfixture::waitformainwindow() {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (mainwindow.empty() && std::chrono::steady_clock::now() < until) {
+    std::istringstream ids(x("xdotool search --onlyvisible --classname '^fenwright$'"));
+    ids >> mainwindow;
+    if (mainwindow.empty()) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(mainwindow.empty()) << "the main window was not shown";
+  const std::string geometry = x("xdotool getwindowgeometry " + mainwindow);
+  const size_t at = geometry.find("Position:");
+  ASSERT_NE(at, std::string::npos) << geometry;
+  ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &windowx, &windowy), 2) << geometry;
+}
+
+void programfixture::press() {
+  x("xdotool mousemove " + std::to_string(windowx + buttonx) + " " +
+    std::to_string(windowy + buttony) + " click 1");
+}
+
+std::string programfixture::copiedby(const std::string& keys) {
+  x("xclip -selection clipboard -i " + workdir + "/nocopy >/dev/null");
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (x("xclip -selection clipboard -o") != nocopy && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  x("xdotool key --clearmodifiers " + keys);
+  until = std::chrono::steady_clock::now() + 5s;
+  for (;;) {
+    const std::string text = x("xclip -selection clipboard -o");
+    if (text != nocopy) return text;
+    if (std::chrono::steady_clock::now() > until) return "(nothing copied)";
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+void programfixture::clickedit() {
+  x("xdotool mousemove " + std::to_string(windowx + editx) + " " +
+    std::to_string(windowy + edity) + " click 1");
+}
+
+std::string programfixture::edittext() {
+  clickedit();
+  return copiedby("ctrl+a ctrl+c");
+}
+
+void programfixture::typeinedit(const std::string& text) {
+  clickedit();
+  x("xdotool type '" + text + "'");
+}
+
+std::string programfixture::copied() { return copiedby("ctrl+c"); }
+
+bool programfixture::exceptionwindowsgone() {
+  for (int i = 0; i < 200 && !windowstitled(display(), "Exception").empty(); ++i)
+    std::this_thread::sleep_for(25ms);
+  return windowstitled(display(), "Exception").empty();
+}
+
+void programfixture::closemainwindow() {
+  Display* d = XOpenDisplay(display().c_str());
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::stoul(mainwindow);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XCloseDisplay(d);
+}
+
+logentries programfixture::entriessince(const dbtest::generallog& mark, size_t atleast) const {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (mark.entries(thread).size() < atleast && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  // Anything beyond the expected entries would come right behind them.
+  std::this_thread::sleep_for(200ms);
+  return mark.entries(thread);
+}
+
+logentries programfixture::exchange() const {
+  return {{thread, "Prepare", "select * from smalltable"},
+          {thread, "Prepare", "show index from smalltable"},
+          {thread, "Execute", "show index from smalltable"},
+          {thread, "Close stmt", ""},
+          {thread, "Execute", "select * from smalltable"},
+          {thread, "Close stmt", ""}};
+}
+
+}  // namespace fwtest

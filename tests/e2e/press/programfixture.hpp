@@ -1,0 +1,76 @@
+#pragma once
+// The real fenwright on an X server and a database server of the test's own,
+// driven the way a user drives it: xdotool clicks and keys, the clipboard
+// read back with xclip, the window closed through the close protocol.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/failure/childprocess.hpp"
+#include "e2e/press/privateserver.hpp"
+#include "support/dbtest.hpp"
+#include "support/xserver.hpp"
+
+namespace fwtest {
+
+// One statement the server received, as the general log names it.
+using logentries = std::vector<dbtest::logentry>;
+
+class programfixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::string& display() const { return fx->display(); }
+  std::string x(const std::string& command) const { return xclient(display(), command); }
+
+  // Starts the program with a settings file for the server, waits until its
+  // window is shown and its transaction is started, and notes the server
+  // thread of its connection.
+  void start();
+  // Waits until the main window is shown and notes where it is.
+  void waitformainwindow();
+  // Clicks "Set Query Active".
+  void press();
+  // The edit's text, copied to the clipboard by the keys a user would use.
+  std::string edittext();
+  // Types into the edit, as a user who clicked it first.
+  void typeinedit(const std::string& text);
+  // What the active window copies with Ctrl+C.
+  std::string copied();
+  // Waits for the exception windows (at least one): their ids.
+  std::vector<std::string> exceptionwindows() { return waitforwindows(display(), "Exception"); }
+  // Waits until no exception window is left; true when none is.
+  bool exceptionwindowsgone();
+  // Asks the main window to close, as its close box does.
+  void closemainwindow();
+
+  // The program's entries in the general log since the mark.
+  logentries entriessince(const dbtest::generallog& mark, size_t atleast) const;
+  // The entries of one press that opens the query and closes it again.
+  logentries exchange() const;
+
+  // False for a test that brings its own server (the demo does).
+  bool withserver = true;
+  std::unique_ptr<childprocess> program;
+  std::string stderrfile;
+  long thread = 0;
+  std::string mainwindow;        // its X window id
+  int windowx = 0, windowy = 0;  // the main window's client origin on the screen
+  std::unique_ptr<xserver> fx;
+  std::unique_ptr<privateserver> db;
+  std::string workdir;  // settings, standard error, the clipboard marker
+
+ private:
+  void clickedit();
+  // Puts a text on the clipboard that no step of the program produces, then
+  // runs the keys and waits until the program has copied something else.
+  std::string copiedby(const std::string& keys);
+};
+
+std::string readfile(const std::string& path);
+
+}  // namespace fwtest
