@@ -45,8 +45,13 @@ dbserver_start() {
 
   local userargs=()
   [ "$(id -u)" -eq 0 ] && userargs=(--user=root)
+  # A temporary folder of its own: a server that starts removes the temporary
+  # tables it finds there, including those of another server that is
+  # installing its system tables at the same moment.
+  mkdir "$dir/tmp"
+  local tmpargs=(--tmpdir="$dir/tmp")
 
-  if ! mariadb-install-db --no-defaults --datadir="$dir/data" "${userargs[@]}" \
+  if ! mariadb-install-db --no-defaults --datadir="$dir/data" "${userargs[@]}" "${tmpargs[@]}" \
       --auth-root-authentication-method=socket --auth-root-socket-user="$osuser" \
       --skip-test-db >"$dir/install.log" 2>&1; then
     echo "dbserver: mariadb-install-db failed; see $dir/install.log" >&2
@@ -55,7 +60,7 @@ dbserver_start() {
     return 1
   fi
 
-  mariadbd --no-defaults "${userargs[@]}" --datadir="$dir/data" --socket="$sock" \
+  mariadbd --no-defaults "${userargs[@]}" "${tmpargs[@]}" --datadir="$dir/data" --socket="$sock" \
     --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
     --log-error="$dir/error.log" --general-log=1 --general-log-file="$dir/general.log" \
     --skip-name-resolve --innodb-buffer-pool-size=32M --max-connections=500 \
