@@ -59,4 +59,32 @@ TEST_F(faultstest, a_killed_connection_fails_the_next_presses_and_the_rollback_a
   EXPECT_EQ(connects, 1) << "the program connected again";
 }
 
+// The client library (through the tests' shim) refuses the third row of the
+// query's first open: the query has reached its browse state by then, so its
+// own link closes it and releases the statement before the failure is shown.
+TEST_F(faultstest, a_fetch_failing_part_way_is_shown_after_the_query_closed_itself) {
+  ::setenv("LD_LIBRARY_PATH", SHIMLIBDIR, 1);
+  // Index information: its one row and the end; then the query's rows.
+  ::setenv("FENWRIGHT_SHIM_FAIL", "mysql_stmt_fetch:5", 1);
+  start();
+  ::unsetenv("LD_LIBRARY_PATH");
+  ::unsetenv("FENWRIGHT_SHIM_FAIL");
+  typeinedit("kept text");
+
+  dbtest::generallog failed(db->generallog());
+  press();
+  ASSERT_EQ(exceptionwindows().size(), 1u);
+  EXPECT_THAT(copied(), StartsWith("tmsemysqlconnection1: Error fetching row data: \r\n"
+                                   "An exception occurred at $"));
+  EXPECT_EQ(entriessince(failed, exchange().size()), exchange());
+  x("xdotool key Escape");
+  ASSERT_TRUE(exceptionwindowsgone());
+  EXPECT_EQ(edittext(), "kept text");
+
+  dbtest::generallog again(db->generallog());
+  press();
+  EXPECT_EQ(edittext(), "active false");
+  EXPECT_EQ(entriessince(again, exchange().size()), exchange());
+}
+
 }  // namespace

@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include "e2e/press/programfixture.hpp"
 
 namespace {
@@ -59,6 +64,39 @@ TEST_F(presstest, a_failed_press_is_shown_the_edit_keeps_its_text_and_the_next_p
   EXPECT_EQ(program->waitexit(), 0);
   EXPECT_EQ(end.waitfor(thread, "Quit"), (logentries{{thread, "Query", "ROLLBACK"}, {thread, "Quit", ""}}));
   EXPECT_EQ(fwtest::readfile(stderrfile), "");
+}
+
+// While the server holds the first press back, a second press and a close
+// request queue up behind it: each press runs whole, one after the other, and
+// the close comes last.
+TEST_F(presstest, presses_and_a_close_behind_a_waiting_press_run_after_it_in_order) {
+  start();
+  FILE* lock = ::popen((std::string(std::getenv("FENWRIGHT_TEST_DB_ADMIN")) +
+                        " -e 'LOCK TABLES bramwit_quillmark.smalltable WRITE; SELECT SLEEP(3); "
+                        "UNLOCK TABLES' >/dev/null 2>&1")
+                           .c_str(),
+                       "w");
+  ASSERT_NE(lock, nullptr);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (dbtest::adminquery("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                            "WHERE INFO LIKE 'SELECT SLEEP%'") != "1\n" &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  dbtest::generallog mark(db->generallog());
+  press();
+  press();
+  closemainwindow();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LT(mark.entries(thread).size(), exchange().size()) << "the first press was not held back";
+  ::pclose(lock);
+  EXPECT_EQ(program->waitexit(), 0);
+  logentries expected = exchange();
+  const logentries second = exchange();
+  expected.insert(expected.end(), second.begin(), second.end());
+  expected.push_back({thread, "Query", "ROLLBACK"});
+  expected.push_back({thread, "Quit", ""});
+  EXPECT_EQ(mark.waitfor(thread, "Quit"), expected);
 }
 
 }  // namespace
