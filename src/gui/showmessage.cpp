@@ -1,7 +1,5 @@
 #include "gui/showmessage.hpp"
 
-#include <exception>
-
 #include "gui/application.hpp"
 #include "gui/clipboard.hpp"
 #include "gui/messagebutton.hpp"
@@ -115,11 +113,7 @@ void showexceptionwindow(const Exception& e, const msestring& leadingtext) {
   tguiapplication* app = application();
   const msestring text = leadingtext + systowide(e.message());
   if (!app->ismainthread()) return;  // one thread only: nobody else shows windows
-  // The object being handled is the one caught now; its exception text
-  // names the class and the raise.
-  const std::exception_ptr object = std::current_exception();
-  const msestring detail =
-      u"\r\n" + systowide(getexceptiontext(object, e.raiseaddress(), e.callercount(), e.calleraddresses()));
+  const msestring detail = u"\r\n" + systowide(getexceptiontext(e));
   showmessage(text, u"Exception", 0, detail);
 }
 

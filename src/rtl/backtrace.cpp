@@ -68,14 +68,27 @@ std::string exceptionclassline(const std::exception_ptr& object) {
   return "Exception object " + exceptionclassname(object) + " is not of class Exception.";
 }
 
-std::string getexceptiontext(const std::exception_ptr& object, void* address, int count,
-                             void* const* callers) {
+namespace {
+
+std::string exceptiontext(const std::string& classline, void* address, int count, void* const* callers) {
   std::string text = "An exception occurred at " + hexaddress(address) + " :" + crlf;
-  text += exceptionclassline(object) + crlf;
+  text += classline + crlf;
   text += backtraceline(address) + crlf;
   count = std::clamp(count, 0, Exception::maxcallers);
   for (int i = 0; i < count; ++i) text += backtraceline(callers[i]) + crlf;
   return text;
+}
+
+}  // namespace
+
+std::string getexceptiontext(const std::exception_ptr& object, void* address, int count,
+                             void* const* callers) {
+  return exceptiontext(exceptionclassline(object), address, count, callers);
+}
+
+std::string getexceptiontext(const Exception& e) {
+  return exceptiontext(std::string(e.classname()) + " : " + e.message(), e.raiseaddress(), e.callercount(),
+                       e.calleraddresses());
 }
 
 std::vector<std::string> unhandledreport(const std::exception_ptr& object, void* address, int count,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Exception;
+
 // "$" and the address in upper-case hex, zero-filled.
 std::string hexaddress(void* address);
 
@@ -27,6 +29,9 @@ std::string exceptionclassname(const std::exception_ptr& object);
 // for the raise address and for each caller, each ended by CR LF.
 std::string getexceptiontext(const std::exception_ptr& object, void* address, int count,
                              void* const* callers);
+
+// The same for an `Exception` with its own raise address and callers.
+std::string getexceptiontext(const Exception& e);
 
 // The unhandled-exception report, line by line (each ended by CR LF): the
 // heading with the raise address, the class line, the back-trace lines, and an

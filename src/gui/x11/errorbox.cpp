@@ -7,6 +7,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,12 +71,19 @@ class errorbox {
           break;
         case MapNotify:
           XSetInputFocus(fdisplay, fwindow, RevertToParent, CurrentTime);
+          // A key held down since before the box appeared (its repeats) must
+          // not dismiss it unread.
+          XQueryKeymap(fdisplay, fheldkeys);
           break;
         case KeyPress: {
+          if (held(ev.xkey.keycode)) break;
           const KeySym sym = XLookupKeysym(&ev.xkey, 0);
           done = sym == XK_Return || sym == XK_KP_Enter || sym == XK_space || sym == XK_Escape;
           break;
         }
+        case KeyRelease:
+          release(ev.xkey.keycode);
+          break;
         case ButtonPress:
           fpressed = ev.xbutton.button == Button1 && onbutton(ev.xbutton.x, ev.xbutton.y);
           break;
@@ -117,7 +127,7 @@ class errorbox {
     const Window root = RootWindow(fdisplay, fscreen);
     XSetWindowAttributes attr{};
     attr.background_pixel = background();
-    attr.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    attr.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
     fwindow = XCreateWindow(fdisplay, root, fx, fy, unsigned(fwidth), unsigned(fheight), 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attr);
     XSizeHints hints{};
@@ -148,6 +158,11 @@ class errorbox {
   }
 
   unsigned long background() const { return 0xF0F0F0; }
+
+  bool held(unsigned keycode) const { return keycode < 256 && (fheldkeys[keycode / 8] >> (keycode % 8)) & 1; }
+  void release(unsigned keycode) {
+    if (keycode < 256) fheldkeys[keycode / 8] = char(fheldkeys[keycode / 8] & ~(1 << (keycode % 8)));
+  }
 
   bool onbutton(int x, int y) const {
     return x >= fbuttonx && x < fbuttonx + fbuttonw && y >= fbuttony && y < fbuttony + fbuttonh;
@@ -188,12 +203,21 @@ class errorbox {
   int fwidth = 0, fheight = 0, fx = 0, fy = 0;
   int fbuttonx = 0, fbuttony = 0, fbuttonw = 0, fbuttonh = 0;
   bool fpressed = false;
+  char fheldkeys[32] = {};
 };
 
 }  // namespace
 
 void showerrorbox(const char* text, const char* caption) {
-  std::unique_ptr<Display, displaycloser> display(XOpenDisplay(nullptr));
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return;
+  // The server may refuse a connection for a moment when it is busy; the box
+  // is the only report the user gets, so try a little before giving up.
+  std::unique_ptr<Display, displaycloser> display(XOpenDisplay(name));
+  for (int attempt = 0; !display && attempt < 20; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    display.reset(XOpenDisplay(name));
+  }
   if (!display) return;
   errorbox box(display.get(), text ? text : "", caption ? caption : "");
   box.run();

@@ -105,6 +105,7 @@ TEST(exceptiontext, has_the_fixed_lines) {
                         "EReadError : deep\r\n" +
                         "(  \\$" + hex + "[^\r\n]*\r\n){" + std::to_string(e.callercount() + 1) + "}");
   EXPECT_THAT(text, ::testing::MatchesRegex(form));
+  EXPECT_EQ(getexceptiontext(e), text);  // the object's own record gives the same text
   // Our own code has line information: routine, line and file.
   const std::string ownline("  \\$" + hex + "  .*raisedeep\\(int\\)[^,]*,  line [0-9]+ of .*exceptiontext_test\\.cpp");
   EXPECT_THAT(backtraceline(e.raiseaddress()), ::testing::MatchesRegex(ownline));
