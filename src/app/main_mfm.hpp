@@ -7,13 +7,10 @@
 #include "classes/objectdata.hpp"
 #include "classes/streambuilder.hpp"
 
-// Every component of the main form with its entries in stored order.
+// The form's own entries, in stored order (test programs with forms of their
+// own reuse them, so that their windows stand where the main window does).
 template <size_t capacity>
-constexpr void describemainform(streamwriter<capacity>& s) {
-  using streamvalue::ident;
-  using streamvalue::set;
-  s.signature();
-  s.component("tmainfo", "mainfo");
+constexpr void describemainformentries(streamwriter<capacity>& s) {
   s.prop("bounds_x", 160);
   s.prop("bounds_y", 581);
   s.prop("bounds_cx", 371);
@@ -22,8 +19,13 @@ constexpr void describemainform(streamwriter<capacity>& s) {
   s.prop("container.frame.zoomheightstep", 1);
   s.prop("container.bounds", {0, 0, 371, 194});
   s.prop("moduleclassname", "tmainform");
-  s.end();
+}
 
+// The three widgets with their entries, in stored order.
+template <size_t capacity>
+constexpr void describemainformwidgets(streamwriter<capacity>& s) {
+  using streamvalue::ident;
+  using streamvalue::set;
   s.component("tdbstringgrid", "sg1");
   s.prop("bounds_x", 16);
   s.prop("bounds_y", 16);
@@ -60,6 +62,17 @@ constexpr void describemainform(streamwriter<capacity>& s) {
   s.prop("bounds_cy", 19);
   s.prop("reffontheight", 13);
   s.end().end();
+}
+
+// Every component of the main form with its entries in stored order.
+template <size_t capacity>
+constexpr void describemainform(streamwriter<capacity>& s) {
+  using streamvalue::ident;
+  s.signature();
+  s.component("tmainfo", "mainfo");
+  describemainformentries(s);
+  s.end();
+  describemainformwidgets(s);
 
   s.component("tmsemysqlconnection", "tmsemysqlconnection1");
   s.prop("Connected", true);

@@ -1,6 +1,7 @@
 // A program built from the toolkit with the main window's three widgets, read
 // from a stored definition with the main form's entries for them, but without
 // the database components: its button writes "pressed N" into the edit.
+#include "app/main_mfm.hpp"
 #include "classes/objectdata.hpp"
 #include "classes/streambuilder.hpp"
 #include "gui/application.hpp"
@@ -48,55 +49,14 @@ namespace {
 
 twidgetsfo* widgetsfo = nullptr;
 
+// The main form's own entries and its widgets, under a class of this program's.
 template <size_t capacity>
 constexpr void describe(streamwriter<capacity>& s) {
-  using streamvalue::ident;
-  using streamvalue::set;
   s.signature();
   s.component("twidgetsfo", "widgetsfo");
-  s.prop("bounds_x", 160);
-  s.prop("bounds_y", 581);
-  s.prop("bounds_cx", 371);
-  s.prop("bounds_cy", 194);
-  s.prop("container.frame.zoomwidthstep", 1);
-  s.prop("container.frame.zoomheightstep", 1);
-  s.prop("container.bounds", {0, 0, 371, 194});
-  s.prop("moduleclassname", "tmainform");
+  describemainformentries(s);
   s.end();
-  s.component("tdbstringgrid", "sg1");
-  s.prop("bounds_x", 16);
-  s.prop("bounds_y", 16);
-  s.prop("bounds_cx", 146);
-  s.prop("bounds_cy", 82);
-  s.prop("optionsgrid", set{{"og_rowinserting", "og_rowdeleting", "og_focuscellonenter",
-                             "og_autofirstrow", "og_colchangeontabkey", "og_wrapcol",
-                             "og_autopopup", "og_mousescrollcol"}});
-  s.prop("fixcols.count", 1);
-  s.name("fixcols.items").collectionbegin().item().prop("width", 15).end().end();
-  s.prop("fixrows.count", 1);
-  s.name("fixrows.items").collectionbegin().item().prop("height", 15).end().end();
-  s.prop("datarowheight", 15);
-  s.prop("reffontheight", 13);
-  s.end().end();
-  s.component("tbutton", "tbutton1");
-  s.prop("taborder", 1);
-  s.prop("bounds_x", 16);
-  s.prop("bounds_y", 160);
-  s.prop("bounds_cx", 146);
-  s.prop("bounds_cy", 19);
-  s.prop("state", set{{"as_localcaption", "as_localonexecute"}});
-  s.prop("caption", "Set Query Active");
-  s.prop("onexecute", ident{"btnexec"});
-  s.end().end();
-  s.component("tedit", "tedit1");
-  s.prop("frame.dummy", 0);
-  s.prop("taborder", 2);
-  s.prop("bounds_x", 176);
-  s.prop("bounds_y", 160);
-  s.prop("bounds_cx", 172);
-  s.prop("bounds_cy", 19);
-  s.prop("reffontheight", 13);
-  s.end().end();
+  describemainformwidgets(s);
   s.end();
 }
 

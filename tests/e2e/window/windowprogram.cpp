@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/main_mfm.hpp"
 #include "classes/objectdata.hpp"
 #include "classes/streambuilder.hpp"
 #include "gui/application.hpp"
@@ -69,18 +70,12 @@ class twindowtestfo : public tmainform {
 const classinfo twindowtestfo::classinfo_{"twindowtestfo", &tmainform::classinfo_};
 twindowtestfo* windowtestfo = nullptr;
 
+// The main form's own entries, under a class of this program's.
 template <size_t capacity>
 constexpr void describe(streamwriter<capacity>& s) {
   s.signature();
   s.component("twindowtestfo", "windowtestfo");
-  s.prop("bounds_x", 160);
-  s.prop("bounds_y", 581);
-  s.prop("bounds_cx", 371);
-  s.prop("bounds_cy", 194);
-  s.prop("container.frame.zoomwidthstep", 1);
-  s.prop("container.frame.zoomheightstep", 1);
-  s.prop("container.bounds", {0, 0, 371, 194});
-  s.prop("moduleclassname", "tmainform");
+  describemainformentries(s);
   s.end();
   s.end();
 }
