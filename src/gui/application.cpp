@@ -13,6 +13,7 @@
 #include "gui/widget.hpp"
 #include "gui/window.hpp"
 #include "rtl/exception.hpp"
+#include "rtl/finally.hpp"
 #include "rtl/sysexceptions.hpp"
 #include "rtl/system.hpp"
 
@@ -60,15 +61,6 @@ void closewakepipe() {
   ::close(wakepipe[1]);
   wakepipe[0] = wakepipe[1] = -1;
 }
-
-// Runs a clean-up when leaving a scope, also by an exception.
-template <class F>
-struct finally {
-  F f;
-  ~finally() { f(); }
-};
-template <class F>
-finally(F) -> finally<F>;
 
 }  // namespace
 

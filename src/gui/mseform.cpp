@@ -3,6 +3,7 @@
 #include "classes/modules.hpp"
 #include "classes/reader.hpp"
 #include "gui/application.hpp"
+#include "rtl/finally.hpp"
 
 namespace {
 
@@ -34,14 +35,6 @@ const propinfo formprops[] = {
         "optionswindow", optionswindow_info),
     wstringprop<&tcustommseform::caption, &tcustommseform::setcaption>("caption"),
 };
-
-template <class F>
-struct finally {
-  F f;
-  ~finally() { f(); }
-};
-template <class F>
-finally(F) -> finally<F>;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "gui/popupmenu.hpp"
 
+#include "gui/caption.hpp"
+
 namespace {
 
 popupmenubackend* shower = nullptr;
@@ -13,15 +15,7 @@ msestring menuentry::shortcuttext() const {
   return tab == msestring::npos ? msestring() : text.substr(tab + 1);
 }
 
-char16_t menuentry::accelerator() const {
-  msestring c = caption();
-  for (size_t i = 0; i + 1 < c.size(); ++i) {
-    if (c[i] != u'&') continue;
-    if (c[i + 1] != u'&') return c[i + 1];
-    ++i;  // "&&" is a literal "&"
-  }
-  return 0;
-}
+char16_t menuentry::accelerator() const { return captionaccelerator(caption()); }
 
 msestring menuentrytext(const msestring& caption, const msestring& shortcutname) {
   return caption + u"\t(" + shortcutname + u")";

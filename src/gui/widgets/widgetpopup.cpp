@@ -1,21 +1,6 @@
 #include "gui/widgets/widgetpopup.hpp"
 
-namespace {
-
-msestring stripmarks(const msestring& caption, int& underlined) {
-  msestring out;
-  underlined = -1;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&' && i + 1 < caption.size()) {
-      ++i;
-      if (caption[i] != u'&' && underlined < 0) underlined = static_cast<int>(out.size());
-    }
-    out.push_back(caption[i]);
-  }
-  return out;
-}
-
-}  // namespace
+#include "gui/caption.hpp"
 
 bool showwidgetpopup(twidget& widget, const tpopupmenu& menu, pointty pos) {
   if (menu.empty()) return false;
@@ -39,12 +24,12 @@ void drawfocusrect(tcanvas& canvas, const rectty& rect) {
 
 msestring captionwithoutmarks(const msestring& caption) {
   int underlined;
-  return stripmarks(caption, underlined);
+  return plaincaption(caption, underlined);
 }
 
 void drawcaption(tcanvas& canvas, const msestring& caption, pointty pos, colorty color) {
   int underlined;
-  msestring text = stripmarks(caption, underlined);
+  msestring text = plaincaption(caption, underlined);
   canvas.drawtext(text, pos, color);
   tfont* font = canvas.font();
   if (underlined < 0 || !font) return;

@@ -1,6 +1,7 @@
 #include "gui/x11/popupmenu.hpp"
 
 #include "gui/application.hpp"
+#include "gui/caption.hpp"
 
 #include <X11/Xft/Xft.h>
 
@@ -19,20 +20,6 @@ constexpr int border = 2;    // raised two-level bevel around the entries
 constexpr int hpadding = 8;  // left of the caption and right of the shortcut
 constexpr int columngap = 24;
 constexpr int vpadding = 2;
-
-// The caption without accelerator marks, and where the marked letter lies.
-msestring plaincaption(const msestring& caption, int& underlined) {
-  msestring out;
-  underlined = -1;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&' && i + 1 < caption.size()) {
-      ++i;
-      if (caption[i] != u'&' && underlined < 0) underlined = static_cast<int>(out.size());
-    }
-    out.push_back(caption[i]);
-  }
-  return out;
-}
 
 char16_t foldcase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 

@@ -1,0 +1,20 @@
+#include "gui/caption.hpp"
+
+msestring plaincaption(const msestring& caption, int& underlined) {
+  msestring out;
+  underlined = -1;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) {
+      ++i;
+      if (caption[i] != u'&' && underlined < 0) underlined = static_cast<int>(out.size());
+    }
+    out.push_back(caption[i]);
+  }
+  return out;
+}
+
+char16_t captionaccelerator(const msestring& caption) {
+  int underlined;
+  const msestring plain = plaincaption(caption, underlined);
+  return underlined < 0 ? 0 : plain[static_cast<size_t>(underlined)];
+}
