@@ -1,6 +1,7 @@
 // Forms on the in-memory window system: creation from a stored definition,
 // the window the loaded step shows, the close path, and the order in which
 // a form is torn down.
+#include "app/main_mfm.hpp"
 #include "classes/modules.hpp"
 #include "classes/objectdata.hpp"
 #include "classes/streambuilder.hpp"
@@ -65,16 +66,10 @@ template <size_t capacity>
 constexpr void describe(streamwriter<capacity>& s) {
   s.signature();
   s.component("ttestfo", "testfo");
-  s.prop("bounds_x", 160);
-  s.prop("bounds_y", 581);
-  s.prop("bounds_cx", 371);
-  s.prop("bounds_cy", 194);
-  s.prop("container.frame.zoomwidthstep", 1);
-  s.prop("container.frame.zoomheightstep", 1);
-  s.prop("container.bounds", {0, 0, 371, 194});
+  describemainformentries(s);
+  // Entries the client area announces only to skip them.
   s.prop("container.bounds_x", 5);
   s.prop("container.anchors", 3);
-  s.prop("moduleclassname", "tmainform");
   s.end();
   s.end();
 }
