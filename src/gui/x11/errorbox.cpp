@@ -7,13 +7,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gui/x11/opendisplay.hpp"
 #include "rtl/errorboxchannel.hpp"
 #include "rtl/widestring.hpp"
 
@@ -211,13 +210,7 @@ class errorbox {
 void showerrorbox(const char* text, const char* caption) {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return;
-  // The server may refuse a connection for a moment when it is busy; the box
-  // is the only report the user gets, so try a little before giving up.
-  std::unique_ptr<Display, displaycloser> display(XOpenDisplay(name));
-  for (int attempt = 0; !display && attempt < 20; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    display.reset(XOpenDisplay(name));
-  }
+  std::unique_ptr<Display, displaycloser> display(opendisplay(name));
   if (!display) return;
   errorbox box(display.get(), text ? text : "", caption ? caption : "");
   box.run();

@@ -16,6 +16,7 @@
 #include "gui/guierrors.hpp"
 #include "gui/x11/clipboard.hpp"
 #include "gui/x11/keymap.hpp"
+#include "gui/x11/opendisplay.hpp"
 #include "gui/x11/popupmenu.hpp"
 #include "gui/x11/unit.hpp"
 #include "rtl/system.hpp"
@@ -149,7 +150,7 @@ int tx11font::textwidth(std::u16string_view text) const {
 // ---- the connection ------------------------------------------------------------------
 
 tx11windowsystem::tx11windowsystem() {
-  fdisplay = XOpenDisplay(nullptr);
+  fdisplay = opendisplay(nullptr);
   if (!fdisplay) throw eguierror("Can not open display");
   XSetErrorHandler(&onxerror);
   fscreen = DefaultScreen(fdisplay);

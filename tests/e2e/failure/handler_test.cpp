@@ -23,10 +23,16 @@ class handlerfixture : public ::testing::Test {
   std::string display() const { return fx->display(); }
   std::string x(const std::string& command) const { return fwtest::xclient(display(), command); }
 
+  // Each test's program writes its standard error to a file of its own, kept for
+  // a look after a failure.
+  static std::string stderrfile() {
+    return ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "_stderr.txt";
+  }
   // Starts the program, waits for its main window and presses its button.
   std::unique_ptr<fwtest::childprocess> startandpress(const std::string& failure) {
     auto p = std::make_unique<fwtest::childprocess>(std::vector<std::string>{HANDLERPROGRAM, failure},
-                                                    display(), ::testing::TempDir() + "handler_stderr.txt");
+                                                    display(), stderrfile());
     EXPECT_EQ(fwtest::waitforwindows(display(), "failures").size(), 1u);
     // The main window's client area is placed at (100, 100); the button at (20, 20) in it.
     x("xdotool mousemove 200 135 sleep 0.1 click 1");
