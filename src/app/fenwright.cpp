@@ -23,9 +23,9 @@ void reporterinitialization() {
 
 // Start-up order; finalisation runs in reverse.
 const unitinfo units[] = {
-    {"msegui", &toolkitinitialization, &toolkitfinalization},
-    {"mseguiintf", &reporterinitialization, nullptr},
-    {"mseshowmessage", &initshowmessage, nullptr},
+    {"toolkit", &toolkitinitialization, &toolkitfinalization},
+    {"failurereporter", &reporterinitialization, nullptr},
+    {"messagewindow", &initshowmessage, nullptr},
     mysqldynlib_unit,
     {"main_mfm", &main_mfm_initialization, nullptr},
 };

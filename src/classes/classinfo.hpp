@@ -64,7 +64,7 @@ struct propinfo {
   void (*setfloat)(tobject*, double) = nullptr;
   std::string (*getstr8)(tobject*) = nullptr;
   void (*setstr8)(tobject*, std::string_view) = nullptr;
-  msestring (*getwstr)(tobject*) = nullptr;
+  widetext (*getwstr)(tobject*) = nullptr;
   void (*setwstr)(tobject*, std::u16string_view) = nullptr;
   tobject* (*getobj)(tobject*) = nullptr;
   void (*setobj)(tobject*, tobject*) = nullptr;  // references; the value's class is checked first
@@ -240,7 +240,7 @@ constexpr propinfo string8prop(std::string_view name) {
 template <auto G, auto S = G>
 constexpr propinfo wstringprop(std::string_view name) {
   propinfo p{name, propkind::wstring};
-  p.getwstr = &classinfo_detail::getvalue<G, msestring>;
+  p.getwstr = &classinfo_detail::getvalue<G, widetext>;
   if constexpr (!std::is_null_pointer_v<decltype(S)>)
     p.setwstr = &classinfo_detail::setvalue<S, std::u16string_view>;
   return p;

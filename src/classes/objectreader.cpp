@@ -187,10 +187,10 @@ std::string tbinaryobjectreader::readlongbytes() {
   return s;
 }
 
-msestring tbinaryobjectreader::readwidepayload() {
+widetext tbinaryobjectreader::readwidepayload() {
   std::string bytes;
   readinto(bytes, uint64_t{readlength()} * 2);
-  msestring s(bytes.size() / 2, u'\0');
+  widetext s(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < s.size(); ++i)
     s[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
                                  (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));

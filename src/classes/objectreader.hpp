@@ -49,7 +49,7 @@ class tabstractobjectreader : public tobject {
   // The payload of a 32-bit-length value (sv_lstring, sv_utf8string, sv_bytes).
   virtual std::string readlongbytes() = 0;
   // The payload of sv_wstring / sv_ustring.
-  virtual msestring readwidepayload() = 0;
+  virtual widetext readwidepayload() = 0;
   // The members of a set, as a mask over the enumeration's ordinals.
   virtual uint32_t readset(const enuminfo& members) = 0;
 
@@ -89,7 +89,7 @@ class tbinaryobjectreader final : public tabstractobjectreader {
   double readdate() override;
   std::string readstr() override;
   std::string readlongbytes() override;
-  msestring readwidepayload() override;
+  widetext readwidepayload() override;
   uint32_t readset(const enuminfo& members) override;
 
   void skipvalue() override;

@@ -174,7 +174,7 @@ std::string treader::readstring() {
   }
 }
 
-msestring treader::readwidestring() {
+widetext treader::readwidestring() {
   switch (fdriver->readvalue()) {
     case sv_string: return latin1towide(fdriver->readstr());
     case sv_lstring: return latin1towide(fdriver->readlongbytes());
@@ -185,7 +185,7 @@ msestring treader::readwidestring() {
   }
 }
 
-msestring treader::readunicodestring() { return readwidestring(); }
+widetext treader::readunicodestring() { return readwidestring(); }
 
 char treader::readchar() {
   std::string s = readstring();
@@ -194,7 +194,7 @@ char treader::readchar() {
 }
 
 char16_t treader::readwidechar() {
-  msestring s = readwidestring();
+  widetext s = readwidestring();
   if (s.size() != 1) invalidpropertyvalue();
   return s[0];
 }

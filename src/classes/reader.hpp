@@ -22,7 +22,7 @@ class tstream;
 struct nullvariant {
   bool operator==(const nullvariant&) const = default;
 };
-using tvariant = std::variant<nullvariant, int64_t, double, bool, std::string, msestring>;
+using tvariant = std::variant<nullvariant, int64_t, double, bool, std::string, widetext>;
 
 // A deferred reference: instance's property prop is to refer to the component
 // named name, found from root.
@@ -81,8 +81,8 @@ class treader : public tfiler {
   char16_t readwidechar();
   std::string readident();
   std::string readstring();          // 8-bit text
-  msestring readwidestring();
-  msestring readunicodestring();
+  widetext readwidestring();
+  widetext readunicodestring();
   tvariant readvariant();
   void readlistbegin();
   void readlistend();

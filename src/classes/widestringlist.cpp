@@ -4,7 +4,7 @@
 
 const classinfo twidestringlist::classinfo_{"twidestringlist", &tpersistent::classinfo_};
 
-void twidestringlist::add(msestring line) {
+void twidestringlist::add(widetext line) {
   flines.push_back(std::move(line));
   notechange();
 }
@@ -15,8 +15,8 @@ void twidestringlist::clear() {
   notechange();
 }
 
-msestring twidestringlist::text() const {
-  msestring out;
+widetext twidestringlist::text() const {
+  widetext out;
   for (size_t i = 0; i < flines.size(); ++i) {
     if (i) out += u"\r\n";
     out += flines[i];
@@ -31,10 +31,10 @@ void twidestringlist::settext(std::u16string_view text) {
   while (start <= text.size() && !text.empty()) {
     size_t cut = text.find_first_of(u"\r\n", start);
     if (cut == std::u16string_view::npos) {
-      if (start < text.size()) add(msestring(text.substr(start)));
+      if (start < text.size()) add(widetext(text.substr(start)));
       break;
     }
-    add(msestring(text.substr(start, cut - start)));
+    add(widetext(text.substr(start, cut - start)));
     start = cut + (text[cut] == u'\r' && cut + 1 < text.size() && text[cut + 1] == u'\n' ? 2 : 1);
   }
   endupdate();

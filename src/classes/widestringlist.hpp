@@ -14,12 +14,12 @@ class twidestringlist : public tpersistent {
   const classinfo& classtype() const override { return classinfo_; }
 
   int count() const { return static_cast<int>(flines.size()); }
-  const msestring& operator[](int index) const { return flines.at(static_cast<size_t>(index)); }
-  const std::vector<msestring>& lines() const { return flines; }
+  const widetext& operator[](int index) const { return flines.at(static_cast<size_t>(index)); }
+  const std::vector<widetext>& lines() const { return flines; }
 
-  void add(msestring line);
+  void add(widetext line);
   void clear();
-  msestring text() const;
+  widetext text() const;
   // Splits at CR LF, CR or LF.
   void settext(std::u16string_view text);
 
@@ -37,7 +37,7 @@ class twidestringlist : public tpersistent {
   void notechange();
   void readdata(treader& reader);
 
-  std::vector<msestring> flines;
+  std::vector<widetext> flines;
   int fupdatecount = 0;
   bool fchangedinupdate = false;
 };

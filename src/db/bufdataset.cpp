@@ -21,7 +21,7 @@ tmsebufdataset::~tmsebufdataset() noexcept(false) {
   close();
 }
 
-const classinfo& tmsebufdataset::fieldclass(TFieldType type) const { return msefieldclass(type); }
+const classinfo& tmsebufdataset::fieldclass(TFieldType type) const { return toolkitfieldclass(type); }
 
 void tmsebufdataset::loadfield(TField& field, trecordbuilder& record) {
   record.setnull(field.recordindex());

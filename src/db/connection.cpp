@@ -76,9 +76,9 @@ bool inapostrophes(std::u16string_view s) {
 }
 }  // namespace
 
-msestring normalizedatabasename(std::u16string_view value) {
+widetext normalizedatabasename(std::u16string_view value) {
   std::u16string_view s = trimmed(value);
-  if (inapostrophes(s)) return msestring(s.substr(1, s.size() - 2));
+  if (inapostrophes(s)) return widetext(s.substr(1, s.size() - 2));
   if (s.size() >= 2 && s.front() == u'"' && s.back() == u'"') s = s.substr(1, s.size() - 2);
   const bool leadingdot = s.size() >= 2 && s[0] == u'.' && (s[1] == u'/' || s[1] == u'\\');
   std::vector<std::u16string_view> sections;
@@ -96,7 +96,7 @@ msestring normalizedatabasename(std::u16string_view value) {
     }
     sections.push_back(section);
   }
-  msestring result = leadingdot ? u"./" : u"";
+  widetext result = leadingdot ? u"./" : u"";
   for (size_t i = 0; i < sections.size(); ++i) {
     if (i > 0) result += u'/';
     result += sections[i];
@@ -104,8 +104,8 @@ msestring normalizedatabasename(std::u16string_view value) {
   return result;
 }
 
-msestring displaydatabasename(std::u16string_view value) {
-  msestring s(trimmed(value));
+widetext displaydatabasename(std::u16string_view value) {
+  widetext s(trimmed(value));
   if (!inapostrophes(s)) std::replace(s.begin(), s.end(), u'\\', u'/');
   return s;
 }

@@ -87,10 +87,10 @@ class tcustomconnection : public tcomponent {
 // The database name as handed to the client library: the written value without
 // outer blanks and control characters; between apostrophes taken as it stands,
 // otherwise normalised as a relative path with "/" as the separator.
-msestring normalizedatabasename(std::u16string_view value);
+widetext normalizedatabasename(std::u16string_view value);
 // The name as DatabaseName reads it back: trimmed, back slashes turned into
 // slashes unless it stands in apostrophes.
-msestring displaydatabasename(std::u16string_view value);
+widetext displaydatabasename(std::u16string_view value);
 
 class tdatabase : public tcustomconnection {
  public:
@@ -100,7 +100,7 @@ class tdatabase : public tcustomconnection {
   explicit tdatabase(tcomponent* owner);
   ~tdatabase() noexcept(false) override;
 
-  const msestring& DatabaseName() const { return fdatabasename; }
+  const widetext& DatabaseName() const { return fdatabasename; }
   void setDatabaseName(std::u16string_view value);
   // The normalised name in the system code page, as the client library gets it.
   const std::string& databasename8() const { return fdatabasename8; }
@@ -132,7 +132,7 @@ class tdatabase : public tcustomconnection {
   void detachall();
 
  private:
-  msestring fdatabasename;
+  widetext fdatabasename;
   std::string fdatabasename8;
   std::vector<std::string> fparams;
   std::vector<tdbtransaction*> ftransactions;

@@ -7,7 +7,7 @@ std::string componentname(const tcomponent* c) { return c ? c->name() : std::str
 }  // namespace
 
 econnectionerror::econnectionerror(const tcomponent* sender, std::string_view text,
-                                   int32_t errorno, msestring errormessage)
+                                   int32_t errorno, widetext errormessage)
     : EDatabaseError(componentname(sender) + ": " + std::string(text)),
       ferror(errorno),
       ferrormessage(std::move(errormessage)) {}

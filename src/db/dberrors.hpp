@@ -24,15 +24,15 @@ class EDatabaseError : public Exception {
 class econnectionerror : public EDatabaseError {
  public:
   econnectionerror(const tcomponent* sender, std::string_view text, int32_t errorno,
-                   msestring errormessage);
+                   widetext errormessage);
   const char* classname() const override { return "econnectionerror"; }
 
   int32_t error() const { return ferror; }
-  const msestring& errormessage() const { return ferrormessage; }
+  const widetext& errormessage() const { return ferrormessage; }
 
  private:
   int32_t ferror;
-  msestring ferrormessage;
+  widetext ferrormessage;
 };
 
 // "%s" in format replaced by the arguments in turn; "%%" gives "%". A "%s"

@@ -45,7 +45,7 @@ void TField::conversionerror(std::string_view to) const {
   DatabaseErrorFmt("Invalid type conversion to %s in field %s", {to, ffieldname});
 }
 
-msestring TField::asmsestring() const { conversionerror("String"); }
+widetext TField::asmsestring() const { conversionerror("String"); }
 std::string TField::asstring() const { return widetosys(asmsestring()); }
 int32_t TField::asinteger() const { conversionerror("Integer"); }
 int64_t TField::aslargeint() const { conversionerror("Largeint"); }
@@ -67,10 +67,10 @@ int TFields::indexof(const TField* field) const {
 
 namespace {
 
-msestring asciitowide(std::string_view text) { return msestring(text.begin(), text.end()); }
+widetext asciitowide(std::string_view text) { return widetext(text.begin(), text.end()); }
 
 template <class T>
-T parsenumber(const TField& field, const msestring& text, std::string_view kind) {
+T parsenumber(const TField& field, const widetext& text, std::string_view kind) {
   const std::string s = widetosys(text);
   T value{};
   const char* end = s.data() + s.size();
@@ -88,9 +88,9 @@ std::string formatfloat(double v) {
 
 }  // namespace
 
-msestring TStringField::asmsestring() const {
+widetext TStringField::asmsestring() const {
   const std::byte* rec = data();
-  return rec ? msestring(trecordlayout::readwstring(rec, slot().offset)) : msestring();
+  return rec ? widetext(trecordlayout::readwstring(rec, slot().offset)) : widetext();
 }
 int32_t TStringField::asinteger() const {
   return isnull() ? 0 : parsenumber<int32_t>(*this, asmsestring(), "integer");
@@ -106,8 +106,8 @@ int32_t TLongintField::asinteger() const {
   const std::byte* rec = data();
   return rec ? trecordlayout::read<int32_t>(rec, slot().offset) : 0;
 }
-msestring TLongintField::asmsestring() const {
-  return isnull() ? msestring() : asciitowide(std::to_string(asinteger()));
+widetext TLongintField::asmsestring() const {
+  return isnull() ? widetext() : asciitowide(std::to_string(asinteger()));
 }
 
 int64_t TLargeintField::aslargeint() const {
@@ -119,23 +119,23 @@ int32_t TLargeintField::asinteger() const {
   if (v < INT32_MIN || v > INT32_MAX) conversionerror("Integer");
   return static_cast<int32_t>(v);
 }
-msestring TLargeintField::asmsestring() const {
-  return isnull() ? msestring() : asciitowide(std::to_string(aslargeint()));
+widetext TLargeintField::asmsestring() const {
+  return isnull() ? widetext() : asciitowide(std::to_string(aslargeint()));
 }
 
 double TFloatField::asfloat() const {
   const std::byte* rec = data();
   return rec ? trecordlayout::read<double>(rec, slot().offset) : 0;
 }
-msestring TFloatField::asmsestring() const {
-  return isnull() ? msestring() : asciitowide(formatfloat(asfloat()));
+widetext TFloatField::asmsestring() const {
+  return isnull() ? widetext() : asciitowide(formatfloat(asfloat()));
 }
 
 int64_t TBCDField::ascurrency() const {
   const std::byte* rec = data();
   return rec ? trecordlayout::read<int64_t>(rec, slot().offset) : 0;
 }
-msestring TBCDField::asmsestring() const {
+widetext TBCDField::asmsestring() const {
   if (isnull()) return {};
   const int64_t v = ascurrency();
   const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
@@ -189,7 +189,7 @@ double TDateTimeField::asdatetime() const {
   return rec ? trecordlayout::read<double>(rec, slot().offset) : 0;
 }
 
-msestring TDateTimeField::asmsestring() const {
+widetext TDateTimeField::asmsestring() const {
   if (isnull()) return {};
   const double v = asdatetime();
   const double whole = std::trunc(v);
@@ -294,7 +294,7 @@ const classinfo& defaultfieldclass(TFieldType type) {
   }
 }
 
-const classinfo& msefieldclass(TFieldType type) {
+const classinfo& toolkitfieldclass(TFieldType type) {
   switch (type) {
     case ftString: return tmsestringfield::classinfo_;
     case ftInteger: return tmselongintfield::classinfo_;

@@ -63,7 +63,7 @@ class TField : public tcomponent {
   const tfieldslot& slot() const { return fslot; }
 
   bool isnull() const { return data() == nullptr; }
-  virtual msestring asmsestring() const;
+  virtual widetext asmsestring() const;
   // The text in the system code page.
   virtual std::string asstring() const;
   virtual int32_t asinteger() const;
@@ -112,7 +112,7 @@ class TStringField : public TField {
   const classinfo& classtype() const override { return classinfo_; }
   explicit TStringField(tcomponent* owner) : TField(owner, ftString) {}
   tslotkind slotkind() const override { return tslotkind::wstring; }
-  msestring asmsestring() const override;
+  widetext asmsestring() const override;
   int32_t asinteger() const override;
   int64_t aslargeint() const override;
   double asfloat() const override;
@@ -133,7 +133,7 @@ class TLongintField : public TNumericField {
   const classinfo& classtype() const override { return classinfo_; }
   explicit TLongintField(tcomponent* owner) : TNumericField(owner, ftInteger) {}
   tslotkind slotkind() const override { return tslotkind::int32; }
-  msestring asmsestring() const override;
+  widetext asmsestring() const override;
   int32_t asinteger() const override;
   int64_t aslargeint() const override { return asinteger(); }
   double asfloat() const override { return asinteger(); }
@@ -145,7 +145,7 @@ class TLargeintField : public TNumericField {
   const classinfo& classtype() const override { return classinfo_; }
   explicit TLargeintField(tcomponent* owner) : TNumericField(owner, ftLargeint) {}
   tslotkind slotkind() const override { return tslotkind::int64; }
-  msestring asmsestring() const override;
+  widetext asmsestring() const override;
   int32_t asinteger() const override;
   int64_t aslargeint() const override;
   double asfloat() const override { return static_cast<double>(aslargeint()); }
@@ -157,7 +157,7 @@ class TFloatField : public TNumericField {
   const classinfo& classtype() const override { return classinfo_; }
   explicit TFloatField(tcomponent* owner) : TNumericField(owner, ftFloat) {}
   tslotkind slotkind() const override { return tslotkind::float64; }
-  msestring asmsestring() const override;
+  widetext asmsestring() const override;
   double asfloat() const override;
 };
 
@@ -172,7 +172,7 @@ class TBCDField : public TNumericField {
   void setprecision(int32_t value) { fprecision = value; }
   // The stored value: the decimal value times 10000.
   int64_t ascurrency() const;
-  msestring asmsestring() const override;
+  widetext asmsestring() const override;
   double asfloat() const override { return static_cast<double>(ascurrency()) / 10000.0; }
 
  private:
@@ -187,7 +187,7 @@ class TDateTimeField : public TField {
   explicit TDateTimeField(tcomponent* owner) : TField(owner, ftDateTime) {}
   tslotkind slotkind() const override { return tslotkind::datetime; }
   double asdatetime() const;
-  msestring asmsestring() const override;
+  widetext asmsestring() const override;
   double asfloat() const override { return asdatetime(); }
 
  protected:
@@ -222,7 +222,7 @@ class TBlobField : public TField {
   // The bytes; valid until the record is released.
   std::string_view asbytes() const;
   std::string asstring() const override { return std::string(asbytes()); }
-  msestring asmsestring() const override { return systowide(asbytes()); }
+  widetext asmsestring() const override { return systowide(asbytes()); }
 
  protected:
   TBlobField(tcomponent* owner, TFieldType type) : TField(owner, type) {}
@@ -310,4 +310,4 @@ class tmsememofield : public TMemoField {
 // class holds).
 const classinfo& defaultfieldclass(TFieldType type);
 // The toolkit's field class for a field type, as its data sets create them.
-const classinfo& msefieldclass(TFieldType type);
+const classinfo& toolkitfieldclass(TFieldType type);

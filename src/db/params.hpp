@@ -30,7 +30,7 @@ class TParam : public tcollectionitem {
   // instead of taking one from a master.
   bool Bound = false;
 
-  using valuety = std::variant<std::monostate, int64_t, double, msestring, std::string>;
+  using valuety = std::variant<std::monostate, int64_t, double, widetext, std::string>;
   const valuety& value() const { return fvalue; }
   bool isnull() const { return std::holds_alternative<std::monostate>(fvalue); }
   void clear() { fvalue = {}; }

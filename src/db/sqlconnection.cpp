@@ -31,7 +31,7 @@ void tsqlconnection::unregistertransaction(tdbtransaction* transaction) {
   tdatabase::unregistertransaction(transaction);
 }
 
-msestring tsqlconnection::clienttext(const char* text) const {
+widetext tsqlconnection::clienttext(const char* text) const {
   if (!text) return {};
   return (fcontrolleroptions & dbo_utf8message) ? utf8towide(text) : systowide(text);
 }

@@ -51,7 +51,7 @@ class tsqlconnection : public tdatabase {
   void setcontrolleroptions(uint32_t value) { fcontrolleroptions = value; }
   // A client error text as wide text: UTF-8 with dbo_utf8message, else the
   // system code page.
-  msestring clienttext(const char* text) const;
+  widetext clienttext(const char* text) const;
 
   void notification(tcomponent* component, operation op) override;
   // A detached transaction stops being the default one.

@@ -1,7 +1,7 @@
 #include "db/sqlparser.hpp"
 
 namespace {
-constexpr size_t npos = msestring::npos;
+constexpr size_t npos = widetext::npos;
 
 bool isseparator(char16_t c) {
   return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == u'(' || c == u')' ||
@@ -93,7 +93,7 @@ sqlparseresult sqlparser(std::u16string_view s, bool parsesql, const statementty
           const bool clause = w == "WHERE" || w == "GROUP" || w == "ORDER";
           if (!clause && !terminal) break;
           const size_t end = clause ? wordstart : i;
-          r.frompart = msestring(trimblanks(s.substr(fromstart, end - fromstart)));
+          r.frompart = widetext(trimblanks(s.substr(fromstart, end - fromstart)));
           r.fromend = end;
           if (w == "WHERE") {
             state = where;
@@ -120,16 +120,16 @@ sqlparseresult sqlparser(std::u16string_view s, bool parsesql, const statementty
   return r;
 }
 
-msestring tablenameoffrompart(std::u16string_view frompart) {
+widetext tablenameoffrompart(std::u16string_view frompart) {
   if (frompart.find(u',') != npos) return {};
   size_t n = 0;
   while (n < frompart.size() && !isblankorcontrol(frompart[n])) ++n;
-  return msestring(frompart.substr(0, n));
+  return widetext(frompart.substr(0, n));
 }
 
-msestring addfilter(std::u16string_view sql, const sqlparseresult& parsed,
+widetext addfilter(std::u16string_view sql, const sqlparseresult& parsed,
                     std::u16string_view filter) {
-  msestring out;
+  widetext out;
   if (parsed.wherestart != npos && parsed.whereend != npos) {
     out.append(sql.substr(0, parsed.wherestart)).append(u" (");
     out.append(sql.substr(parsed.wherestart, parsed.whereend - parsed.wherestart));
@@ -143,10 +143,10 @@ msestring addfilter(std::u16string_view sql, const sqlparseresult& parsed,
   return out;
 }
 
-msestring statementforprepare(std::u16string_view sql) {
+widetext statementforprepare(std::u16string_view sql) {
   sql = trimblanks(sql);
   if (!sql.empty() && sql.back() == u';') sql.remove_suffix(1);
-  return msestring(sql);
+  return widetext(sql);
 }
 
 sqlparamscan scanparammarkers(std::u16string_view s) {

@@ -19,12 +19,12 @@ struct sqlparseresult {
   TStatementType statementtype = stNone;
   // The text after FROM up to WHERE, GROUP, ORDER, ";" or the end, trimmed;
   // empty when the statement has none.
-  msestring frompart;
+  widetext frompart;
   // Where the FROM part ends in the text (npos: no FROM part was found).
-  size_t fromend = msestring::npos;
+  size_t fromend = widetext::npos;
   // The WHERE condition lies between these positions (npos: not found).
-  size_t wherestart = msestring::npos;
-  size_t whereend = msestring::npos;
+  size_t wherestart = widetext::npos;
+  size_t whereend = widetext::npos;
 };
 
 // Parses the statement. With parsesql off only the first word is read.
@@ -38,22 +38,22 @@ std::u16string_view trimtrailingblanks(std::u16string_view text);
 
 // The table a FROM part names: empty when it joins several (holds a ","),
 // otherwise the FROM part up to its first blank or control character.
-msestring tablenameoffrompart(std::u16string_view frompart);
+widetext tablenameoffrompart(std::u16string_view frompart);
 
 // The statement text with a filter condition added: to the WHERE condition
 // when there is one, otherwise as a WHERE condition after the FROM part.
-msestring addfilter(std::u16string_view sql, const sqlparseresult& parsed,
+widetext addfilter(std::u16string_view sql, const sqlparseresult& parsed,
                     std::u16string_view filter);
 
 // The text a server is asked to prepare: trimmed at both ends, and one final
 // ";" removed (a second one before it stays).
-msestring statementforprepare(std::u16string_view sql);
+widetext statementforprepare(std::u16string_view sql);
 
 // A statement whose parameter markers (":name", or "?") have been replaced by
 // "?" for the server; "::" is not a marker. names holds one entry per marker
 // in text order; a "?" marker has an empty name.
 struct sqlparamscan {
-  msestring sql;
+  widetext sql;
   std::vector<std::string> names;
 };
 sqlparamscan scanparammarkers(std::u16string_view sql);

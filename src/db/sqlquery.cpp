@@ -142,7 +142,7 @@ void TSQLQuery::prepare() {
   if (!ftransaction->Active()) ftransaction->starttransaction();
   if (!fcursor) fcursor = fdatabase->allocatecursorhandle(this, name());
 
-  fstatementtext = msestring(trimtrailingblanks(fsql.text()));
+  fstatementtext = widetext(trimtrailingblanks(fsql.text()));
   if (fstatementtext.empty()) DatabaseError("SQL statement not set");
 
   const sqlparseresult parsed =
@@ -161,7 +161,7 @@ void TSQLQuery::prepare() {
     fcursor->finitfielddefs = true;
     fupdateable = !freadonly && !fsqlupdate.text().empty() && !fsqlinsert.text().empty() &&
                   !fsqldelete.text().empty();
-    if (fparsesql && ffrompart.find(u',') == msestring::npos) {
+    if (fparsesql && ffrompart.find(u',') == widetext::npos) {
       ftablename = widetosys(tablenameoffrompart(ffrompart));
       fupdateable = !freadonly;
     }
@@ -290,7 +290,7 @@ std::unique_ptr<TSQLQuery> TSQLQuery::makewritebackstatement(tsqlstringlist& tex
   q->setParseSQL(false);
   q->setdatabase(fdatabase);
   q->setTransaction(ftransactionwrite ? ftransactionwrite : ftransaction);
-  for (const msestring& line : text.lines()) q->SQL().add(line);
+  for (const widetext& line : text.lines()) q->SQL().add(line);
   return q;
 }
 

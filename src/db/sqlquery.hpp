@@ -90,7 +90,7 @@ class TSQLQuery : public tmsebufdataset, public idbdataset {
   // Taken as the statement's type when ParseSQL is off and it is not stNone.
   TStatementType StatementType() const { return fstatementtype; }
   void setStatementType(TStatementType value) { fstatementtype = value; }
-  const msestring& Filter() const { return ffilter; }
+  const widetext& Filter() const { return ffilter; }
   void setFilter(std::u16string_view value) { ffilter = value; }
   bool Filtered() const { return ffiltered; }
   void setFiltered(bool value) { ffiltered = value; }
@@ -104,10 +104,10 @@ class TSQLQuery : public tmsebufdataset, public idbdataset {
   bool prepared() const { return fcursor && fcursor->fprepared; }
   bool updateable() const { return fupdateable; }
   const std::string& tablename() const { return ftablename; }
-  const msestring& frompart() const { return ffrompart; }
+  const widetext& frompart() const { return ffrompart; }
   // The statement as read from SQL, and the text handed to the connection.
-  const msestring& statementtext() const { return fstatementtext; }
-  const msestring& preparedtext() const { return fpreparedtext; }
+  const widetext& statementtext() const { return fstatementtext; }
+  const widetext& preparedtext() const { return fpreparedtext; }
   const std::vector<std::string>& keyfields() const { return fkeyfields; }
   TField* autoinckeyfield() const { return fautoinckeyfield; }
   TSQLQuery* updatequery() const { return fupdateqry.get(); }
@@ -153,7 +153,7 @@ class TSQLQuery : public tmsebufdataset, public idbdataset {
   bool fparsesql = true;
   bool fuseprimarykeyaskey = true;
   TStatementType fstatementtype = stNone;
-  msestring ffilter;
+  widetext ffilter;
   bool ffiltered = false;
   uint32_t fdatasetoptions = 0;
 
@@ -162,9 +162,9 @@ class TSQLQuery : public tmsebufdataset, public idbdataset {
   bool fupdateable = false;
   bool freadingfielddefs = false;
   std::string ftablename;
-  msestring ffrompart;
-  msestring fstatementtext;
-  msestring fpreparedtext;
+  widetext ffrompart;
+  widetext fstatementtext;
+  widetext fpreparedtext;
   std::vector<std::string> fkeyfields;
   TField* fautoinckeyfield = nullptr;
   std::unique_ptr<TSQLQuery> fupdateqry, fdeleteqry, finsertqry;

@@ -156,9 +156,9 @@ void tcustomapplication::runidlehandlers() {
   } while (again && fqueue.empty() && !systempending() && !fterminated);
 }
 
-void tcustomapplication::showexception(const Exception&, const msestring&) {}
+void tcustomapplication::showexception(const Exception&, const widetext&) {}
 
-void tcustomapplication::handleexception(tobject* sender, const msestring& leadingtext) {
+void tcustomapplication::handleexception(tobject* sender, const widetext& leadingtext) {
   if (fexceptiondepth != 0) return;
   const std::exception_ptr current = std::current_exception();
   if (!current) return;
@@ -304,7 +304,7 @@ twindow* tguiapplication::findwindow(winidty id) const {
   return nullptr;
 }
 
-void tguiapplication::showexception(const Exception& e, const msestring& leadingtext) {
+void tguiapplication::showexception(const Exception& e, const widetext& leadingtext) {
   if (showexceptionhook) showexceptionhook(e, leadingtext);
 }
 
@@ -420,7 +420,7 @@ void tguiapplication::handleterminate(tterminateevent& event) {
   if (event.shutdown) fshutdownanswered = true;
 }
 
-void tguiapplication::dispatchevent(tmseevent& event) {
+void tguiapplication::dispatchevent(tguievent& event) {
   switch (event.kind) {
     case eventkind::notice: {
       auto& e = static_cast<tobjectevent&>(event);

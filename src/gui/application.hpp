@@ -29,7 +29,7 @@ class tcustomapplication : public tcomponent {
   // The application's exception event; setting handled suppresses the
   // exception window.
   using exceptionhandler =
-      std::function<void(tobject* sender, const Exception& e, const msestring& leadingtext, bool& handled)>;
+      std::function<void(tobject* sender, const Exception& e, const widetext& leadingtext, bool& handled)>;
 
   tcustomapplication();
   // Destroys what it still owns and discards every event still queued.
@@ -46,11 +46,11 @@ class tcustomapplication : public tcomponent {
   void setterminated(bool value) { fterminated = value; }
 
   // Handles the exception being caught now (call only inside a catch block).
-  virtual void handleexception(tobject* sender = nullptr, const msestring& leadingtext = {});
+  virtual void handleexception(tobject* sender = nullptr, const widetext& leadingtext = {});
   int exceptiondepth() const { return fexceptiondepth; }
   exceptionhandler onexception;
   // Shows one exception; called by handleexception. The base shows nothing.
-  virtual void showexception(const Exception& e, const msestring& leadingtext);
+  virtual void showexception(const Exception& e, const widetext& leadingtext);
 
   // ---- queue --------------------------------------------------------------
   void postevent(eventptr event);
@@ -90,7 +90,7 @@ class tcustomapplication : public tcomponent {
   virtual bool invalidafterrepaint() = 0;
   virtual void updatecursorandstacking() = 0;
   virtual void waitforevent(int timeoutms) = 0;
-  virtual void dispatchevent(tmseevent& event) = 0;
+  virtual void dispatchevent(tguievent& event) = 0;
   virtual void destroyremainingwindows() = 0;
 
   // Lets go of every level the main thread holds; relockall takes them again.
@@ -159,10 +159,10 @@ class tguiapplication : public tcustomapplication {
   bool candefocus();
 
   // Shows the exception window through showexceptionhook.
-  void showexception(const Exception& e, const msestring& leadingtext) override;
+  void showexception(const Exception& e, const widetext& leadingtext) override;
   // Installed by the exception window's unit; until then exceptions are
   // dropped after handleexception's bookkeeping.
-  static inline void (*showexceptionhook)(const Exception& e, const msestring& leadingtext) = nullptr;
+  static inline void (*showexceptionhook)(const Exception& e, const widetext& leadingtext) = nullptr;
 
   twindowsystem& windowsystem() { return *fwindowsystem; }
   // The window system's self-pipe end that wakes the wait (signals write it).
@@ -196,7 +196,7 @@ class tguiapplication : public tcustomapplication {
   bool invalidafterrepaint() override;
   void updatecursorandstacking() override;
   void waitforevent(int timeoutms) override;
-  void dispatchevent(tmseevent& event) override;
+  void dispatchevent(tguievent& event) override;
   void destroyremainingwindows() override;
 
  private:

@@ -1,7 +1,7 @@
 #include "gui/caption.hpp"
 
-msestring plaincaption(const msestring& caption, int& underlined) {
-  msestring out;
+widetext plaincaption(const widetext& caption, int& underlined) {
+  widetext out;
   underlined = -1;
   for (size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] == u'&' && i + 1 < caption.size()) {
@@ -13,8 +13,8 @@ msestring plaincaption(const msestring& caption, int& underlined) {
   return out;
 }
 
-char16_t captionaccelerator(const msestring& caption) {
+char16_t captionaccelerator(const widetext& caption) {
   int underlined;
-  const msestring plain = plaincaption(caption, underlined);
+  const widetext plain = plaincaption(caption, underlined);
   return underlined < 0 ? 0 : plain[static_cast<size_t>(underlined)];
 }

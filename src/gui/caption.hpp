@@ -4,7 +4,7 @@
 
 // The caption as drawn, without the marks; underlined receives the index of the
 // marked letter in the result, or -1 when there is none.
-msestring plaincaption(const msestring& caption, int& underlined);
+widetext plaincaption(const widetext& caption, int& underlined);
 
 // The marked letter, or 0.
-char16_t captionaccelerator(const msestring& caption);
+char16_t captionaccelerator(const widetext& caption);

@@ -4,11 +4,11 @@ namespace {
 
 class memoryclipboard final : public clipboardbackend {
  public:
-  void settext(const msestring& text) override {
+  void settext(const widetext& text) override {
     ftext = text;
     fset = true;
   }
-  bool gettext(msestring& text) override {
+  bool gettext(widetext& text) override {
     if (!fset) return false;
     text = ftext;
     return true;
@@ -16,7 +16,7 @@ class memoryclipboard final : public clipboardbackend {
   bool hastext() override { return fset; }
 
  private:
-  msestring ftext;
+  widetext ftext;
   bool fset = false;
 };
 
@@ -27,8 +27,8 @@ clipboardbackend* current = &memory;
 
 void setclipboardbackend(clipboardbackend* backend) { current = backend ? backend : &memory; }
 
-void copytoclipboard(const msestring& text) { current->settext(text); }
+void copytoclipboard(const widetext& text) { current->settext(text); }
 
-bool pastefromclipboard(msestring& text) { return current->gettext(text); }
+bool pastefromclipboard(widetext& text) { return current->gettext(text); }
 
 bool clipboardhastext() { return current->hastext(); }

@@ -8,9 +8,9 @@
 class clipboardbackend {
  public:
   virtual ~clipboardbackend() = default;
-  virtual void settext(const msestring& text) = 0;
+  virtual void settext(const widetext& text) = 0;
   // False when the clipboard holds no text.
-  virtual bool gettext(msestring& text) = 0;
+  virtual bool gettext(widetext& text) = 0;
   virtual bool hastext() = 0;
 };
 
@@ -18,6 +18,6 @@ class clipboardbackend {
 // keeps ownership and clears it before destroying the backend.
 void setclipboardbackend(clipboardbackend* backend);
 
-void copytoclipboard(const msestring& text);
-bool pastefromclipboard(msestring& text);
+void copytoclipboard(const widetext& text);
+bool pastefromclipboard(widetext& text);
 bool clipboardhastext();

@@ -19,7 +19,7 @@ bool editmodel::allselected() const {
   return !ftext.empty() && selstartclipped() == 0 && sellengthclipped() == ftext.size();
 }
 
-msestring editmodel::selectedtext() const {
+widetext editmodel::selectedtext() const {
   return ftext.substr(selstartclipped(), sellengthclipped());
 }
 
@@ -153,9 +153,9 @@ void editmodel::selectall() {
   fcaret = ftext.size();
 }
 
-msestring editmodel::cut() {
+widetext editmodel::cut() {
   if (!hasselection()) return {};
-  msestring removed = selectedtext();
+  widetext removed = selectedtext();
   takeundo();
   removeselection();
   return removed;

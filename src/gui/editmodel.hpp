@@ -9,7 +9,7 @@
 
 class editmodel {
  public:
-  const msestring& text() const { return ftext; }
+  const widetext& text() const { return ftext; }
   // Character index of the caret, 0..text().size().
   size_t caret() const { return fcaret; }
   // The selection as stored: it may reach past the end after settext; the
@@ -20,8 +20,8 @@ class editmodel {
   size_t sellengthclipped() const;
   bool hasselection() const { return sellengthclipped() > 0; }
   bool allselected() const;
-  msestring selectedtext() const;
-  const msestring& undotext() const { return fundo.text; }
+  widetext selectedtext() const;
+  const widetext& undotext() const { return fundo.text; }
   bool canundo() const { return ftext != fundo.text; }
   bool overwrite() const { return foverwrite; }
 
@@ -52,7 +52,7 @@ class editmodel {
   bool undo();
   void selectall();
   // Removes the selection and returns it; the text before becomes the undo text.
-  msestring cut();
+  widetext cut();
   bool paste(std::u16string_view chars);
   // Caret to index (clamped); extend grows the selection from its anchor.
   void setcaret(size_t index, bool extend);
@@ -61,7 +61,7 @@ class editmodel {
 
  private:
   struct snapshot {
-    msestring text;
+    widetext text;
     size_t caret = 0, selstart = 0, sellength = 0;
   };
   void takeundo();
@@ -71,7 +71,7 @@ class editmodel {
   size_t prevchar(size_t index) const;
   size_t nextchar(size_t index) const;
 
-  msestring ftext;
+  widetext ftext;
   size_t fcaret = 0;
   size_t fselstart = 0;
   size_t fsellength = 0;

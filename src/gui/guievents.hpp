@@ -105,26 +105,26 @@ enum class eventkind : uint8_t {
   notice,     // posted to a toolkit object
 };
 
-class tmseevent {
+class tguievent {
  public:
-  explicit tmseevent(eventkind kind) : kind(kind) {}
-  virtual ~tmseevent() = default;
-  tmseevent(const tmseevent&) = delete;
-  tmseevent& operator=(const tmseevent&) = delete;
+  explicit tguievent(eventkind kind) : kind(kind) {}
+  virtual ~tguievent() = default;
+  tguievent(const tguievent&) = delete;
+  tguievent& operator=(const tguievent&) = delete;
   const eventkind kind;
 };
-using eventptr = std::unique_ptr<tmseevent>;
+using eventptr = std::unique_ptr<tguievent>;
 
 // Every event about one window of the window system.
-class twindowevent : public tmseevent {
+class twindowevent : public tguievent {
  public:
-  twindowevent(eventkind kind, winidty window) : tmseevent(kind), window(window) {}
+  twindowevent(eventkind kind, winidty window) : tguievent(kind), window(window) {}
   const winidty window;
 };
 
 class tkeyevent : public twindowevent {
  public:
-  tkeyevent(eventkind kind, winidty window, keyty key, msestring chars, shiftstatesty shiftstate,
+  tkeyevent(eventkind kind, winidty window, keyty key, widetext chars, shiftstatesty shiftstate,
             uint32_t timestamp = 0)
       : twindowevent(kind, window),
         key(key),
@@ -132,7 +132,7 @@ class tkeyevent : public twindowevent {
         shiftstate(shiftstate),
         timestamp(timestamp) {}
   keyty key;
-  msestring chars;  // the text the key types, if any
+  widetext chars;  // the text the key types, if any
   shiftstatesty shiftstate;
   uint32_t timestamp;
 };
@@ -169,10 +169,10 @@ class tconfigureevent : public twindowevent {
 
 // Terminate request: the application window was asked to close, or the
 // operating system asks the program to end (shutdown is then true).
-class tterminateevent : public tmseevent {
+class tterminateevent : public tguievent {
  public:
   explicit tterminateevent(bool shutdown = false)
-      : tmseevent(eventkind::terminate), shutdown(shutdown) {}
+      : tguievent(eventkind::terminate), shutdown(shutdown) {}
   const bool shutdown;
   bool handled = false;
 };
@@ -189,10 +189,10 @@ class ieventreceiver {
   ~ieventreceiver() = default;
 };
 
-class tobjectevent : public tmseevent {
+class tobjectevent : public tguievent {
  public:
   tobjectevent(ieventreceiver* receiver, int tag)
-      : tmseevent(eventkind::notice), receiver(receiver), tag(tag) {}
+      : tguievent(eventkind::notice), receiver(receiver), tag(tag) {}
   ieventreceiver* receiver;
   const int tag;
 };
@@ -211,7 +211,7 @@ struct mouseeventinfo {
 struct keyeventinfo {
   eventkind kind;  // keypress or keyrelease
   keyty key = key_none;
-  msestring chars;
+  widetext chars;
   shiftstatesty shiftstate = 0;
   bool processed = false;  // set by the widget that used the key
 };

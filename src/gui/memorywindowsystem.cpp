@@ -96,7 +96,7 @@ void tmemorywindowsystem::hidewindow(winidty window) {
   if (it != fwindows.end()) it->second.visible = false;
 }
 
-void tmemorywindowsystem::settitle(winidty window, const msestring& title) {
+void tmemorywindowsystem::settitle(winidty window, const widetext& title) {
   auto it = fwindows.find(window);
   if (it != fwindows.end()) it->second.info.title = title;
 }

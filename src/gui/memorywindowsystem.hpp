@@ -43,7 +43,7 @@ class tmemorywindowsystem final : public twindowsystem {
   void destroywindow(winidty window) override;
   void showwindow(winidty window, bool activate) override;
   void hidewindow(winidty window) override;
-  void settitle(winidty window, const msestring& title) override;
+  void settitle(winidty window, const widetext& title) override;
   void setclientrect(winidty window, const rectty& rect) override;
   void activatewindow(winidty window) override;
   void setcursor(winidty, cursorshapety) override {}

@@ -88,7 +88,7 @@ class tcustommseform : public twidget, public ieventreceiver {
   bool hasoption(formoptionty o) const { return (foptions & fobit(o)) != 0; }
   uint32_t optionswindow() const { return foptionswindow; }
   void setoptionswindow(uint32_t value) { foptionswindow = value; }
-  const msestring& caption() const { return fcaption; }
+  const widetext& caption() const { return fcaption; }
   void setcaption(std::u16string_view value);
 
   // Asks the client area's widgets, then onclosequery.
@@ -122,7 +122,7 @@ class tcustommseform : public twidget, public ieventreceiver {
   static constexpr int eventloopstarttag = 1;
   tformcontainer* fcontainer;
   std::unique_ptr<twindow> fwindow;
-  msestring fcaption;
+  widetext fcaption;
   uint32_t foptions = 0;
   uint32_t foptionswindow = 0;
   bool fhandlersregistered = false;

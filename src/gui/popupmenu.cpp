@@ -8,20 +8,20 @@ popupmenubackend* shower = nullptr;
 
 }  // namespace
 
-msestring menuentry::caption() const { return text.substr(0, text.find(u'\t')); }
+widetext menuentry::caption() const { return text.substr(0, text.find(u'\t')); }
 
-msestring menuentry::shortcuttext() const {
+widetext menuentry::shortcuttext() const {
   size_t tab = text.find(u'\t');
-  return tab == msestring::npos ? msestring() : text.substr(tab + 1);
+  return tab == widetext::npos ? widetext() : text.substr(tab + 1);
 }
 
 char16_t menuentry::accelerator() const { return captionaccelerator(caption()); }
 
-msestring menuentrytext(const msestring& caption, const msestring& shortcutname) {
+widetext menuentrytext(const widetext& caption, const widetext& shortcutname) {
   return caption + u"\t(" + shortcutname + u")";
 }
 
-void tpopupmenu::add(msestring text, bool enabled, std::function<void()> action) {
+void tpopupmenu::add(widetext text, bool enabled, std::function<void()> action) {
   fentries.push_back({std::move(text), enabled, std::move(action)});
 }
 

@@ -10,24 +10,24 @@
 
 struct menuentry {
   // "caption", TAB, then the shortcut part, e.g. "&Copy\t(Ctrl+C)".
-  msestring text;
+  widetext text;
   bool enabled = true;
   std::function<void()> action;
 
   // The caption before the TAB, with "&" marking the accelerator letter.
-  msestring caption() const;
+  widetext caption() const;
   // The part after the TAB.
-  msestring shortcuttext() const;
+  widetext shortcuttext() const;
   // The accelerator letter, or 0.
   char16_t accelerator() const;
 };
 
 // The text of an entry: caption, TAB, "(", shortcut name, ")".
-msestring menuentrytext(const msestring& caption, const msestring& shortcutname);
+widetext menuentrytext(const widetext& caption, const widetext& shortcutname);
 
 class tpopupmenu {
  public:
-  void add(msestring text, bool enabled, std::function<void()> action);
+  void add(widetext text, bool enabled, std::function<void()> action);
   const std::vector<menuentry>& entries() const { return fentries; }
   bool empty() const { return fentries.empty(); }
   // Runs the entry's action if it exists and is enabled.

@@ -37,7 +37,7 @@ bool issysshortcut(sysshortcut id, const keyeventinfo& info) {
          matchesshortcut(info.key, info.shiftstate, e.key2);
 }
 
-msestring keyname(keyty key) {
+widetext keyname(keyty key) {
   switch (key) {
     case key_space: return u"Space";
     case key_escape: return u"Esc";
@@ -65,12 +65,12 @@ msestring keyname(keyty key) {
     return u"F" + utf8towide(std::to_string(key - key_f1 + 1));
   }
   // Printable keys of the main keyboard carry their character's code.
-  if (key > key_space && key < 0x7f) return msestring(1, static_cast<char16_t>(key));
+  if (key > key_space && key < 0x7f) return widetext(1, static_cast<char16_t>(key));
   return {};
 }
 
-msestring shortcutname(const shortcutty& shortcut) {
-  msestring name;
+widetext shortcutname(const shortcutty& shortcut) {
+  widetext name;
   if (shortcut.shiftstate & ss_shift) name += u"Shift+";
   if (shortcut.shiftstate & ss_alt) name += u"Alt+";
   if (shortcut.shiftstate & ss_ctrl) name += u"Ctrl+";

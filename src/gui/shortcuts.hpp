@@ -43,5 +43,5 @@ bool issysshortcut(sysshortcut id, const keyeventinfo& info);
 
 // "Shift+", "Alt+", "Ctrl+", "Pad+" as the shortcut has them, then the key's
 // name, e.g. "Shift+Ctrl+Ins".
-msestring shortcutname(const shortcutty& shortcut);
-msestring keyname(keyty key);
+widetext shortcutname(const shortcutty& shortcut);
+widetext keyname(keyty key);

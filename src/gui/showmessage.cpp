@@ -23,8 +23,8 @@ bool plain(const keyeventinfo& info) { return (info.shiftstate & keyshiftstatesm
 const classinfo tshowmessagewidget::classinfo_{"tshowmessagewidget", &twidget::classinfo_, {}, {}, {}, {},
                                                nullptr};
 
-tshowmessagewidget::tshowmessagewidget(const msestring& text, const msestring& caption, int minwidth,
-                                       const msestring& detail)
+tshowmessagewidget::tshowmessagewidget(const widetext& text, const widetext& caption, int minwidth,
+                                       const widetext& detail)
     : twidget(nullptr), ftext(text), fdetail(detail) {
   tguiapplication* app = application();
   tfont* font = app->windowsystem().defaultfont();
@@ -68,7 +68,7 @@ void tshowmessagewidget::closemessage() {
 }
 
 void tshowmessagewidget::copytoclipboard() {
-  msestring all = ftext + fdetail;
+  widetext all = ftext + fdetail;
   for (char16_t& c : all)
     if (c == 0) c = u' ';
   ::copytoclipboard(all);
@@ -79,7 +79,7 @@ void tshowmessagewidget::dopaint(tcanvas& canvas) {
   tfont* f = canvas.font();
   if (!f) return;
   int y = flayout.textrect.y;
-  for (const msestring& line : flayout.lines) {
+  for (const widetext& line : flayout.lines) {
     canvas.drawtext(line, {flayout.textrect.x, y}, cl_text);
     y += f->glyphheight();
   }
@@ -104,16 +104,16 @@ void tshowmessagewidget::dokeydown(keyeventinfo& info) {
   twidget::dokeydown(info);
 }
 
-int showmessage(const msestring& text, const msestring& caption, int minwidth, const msestring& detail) {
+int showmessage(const widetext& text, const widetext& caption, int minwidth, const widetext& detail) {
   tshowmessagewidget widget(text, caption, minwidth, detail);
   return widget.run();
 }
 
-void showexceptionwindow(const Exception& e, const msestring& leadingtext) {
+void showexceptionwindow(const Exception& e, const widetext& leadingtext) {
   tguiapplication* app = application();
-  const msestring text = leadingtext + systowide(e.message());
+  const widetext text = leadingtext + systowide(e.message());
   if (!app->ismainthread()) return;  // one thread only: nobody else shows windows
-  const msestring detail = u"\r\n" + systowide(getexceptiontext(e));
+  const widetext detail = u"\r\n" + systowide(getexceptiontext(e));
   showmessage(text, u"Exception", 0, detail);
 }
 

@@ -19,8 +19,8 @@ class tshowmessagewidget : public twidget {
 
   // Lays the window out for text (see layoutmessage) and places it in the
   // middle of the screen; detail is not drawn but copied with the text.
-  tshowmessagewidget(const msestring& text, const msestring& caption, int minwidth,
-                     const msestring& detail);
+  tshowmessagewidget(const widetext& text, const widetext& caption, int minwidth,
+                     const widetext& detail);
   ~tshowmessagewidget() noexcept(false) override;
 
   // Shows the window, gives it the focus on its OK button and waits in a
@@ -36,8 +36,8 @@ class tshowmessagewidget : public twidget {
   const messagelayout& layout() const { return flayout; }
   tmessagebutton& okbutton() const { return *fbutton; }
   twindow& messagewindow() const { return *fwindow; }
-  const msestring& text() const { return ftext; }
-  const msestring& detail() const { return fdetail; }
+  const widetext& text() const { return ftext; }
+  const widetext& detail() const { return fdetail; }
 
   // The open message window, or null (there is at most one).
   static tshowmessagewidget* current() { return fcurrent; }
@@ -47,8 +47,8 @@ class tshowmessagewidget : public twidget {
   void dokeydown(keyeventinfo& info) override;
 
  private:
-  msestring ftext;
-  msestring fdetail;
+  widetext ftext;
+  widetext fdetail;
   messagelayout flayout;
   tmessagebutton* fbutton;  // owned as a component
   std::unique_ptr<twindow> fwindow;
@@ -57,12 +57,12 @@ class tshowmessagewidget : public twidget {
 
 // The message window for text with caption as its title; minwidth widens the
 // text's area. Returns how it was closed.
-int showmessage(const msestring& text, const msestring& caption = {}, int minwidth = 0,
-                const msestring& detail = {});
+int showmessage(const widetext& text, const widetext& caption = {}, int minwidth = 0,
+                const widetext& detail = {});
 
 // The exception window: the leading text and the message; the detail text is
 // a line break and the exception text with the raise address and callers.
-void showexceptionwindow(const Exception& e, const msestring& leadingtext);
+void showexceptionwindow(const Exception& e, const widetext& leadingtext);
 
 // Initialisation step: the application shows exceptions in the exception window.
 void initshowmessage();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-std::vector<msestring> messagelines(std::u16string_view text) {
-  std::vector<msestring> lines;
-  msestring line;
+std::vector<widetext> messagelines(std::u16string_view text) {
+  std::vector<widetext> lines;
+  widetext line;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c == u'\r' || c == u'\n') {
@@ -19,9 +19,9 @@ std::vector<msestring> messagelines(std::u16string_view text) {
   return lines;
 }
 
-std::vector<msestring> wrapline(std::u16string_view line, int width, const textmeasure& font) {
-  std::vector<msestring> out;
-  msestring current;
+std::vector<widetext> wrapline(std::u16string_view line, int width, const textmeasure& font) {
+  std::vector<widetext> out;
+  widetext current;
   size_t pos = 0;
   while (pos < line.size()) {
     // The next word with the blanks before it.
@@ -29,7 +29,7 @@ std::vector<msestring> wrapline(std::u16string_view line, int width, const textm
     while (end < line.size() && line[end] == u' ') ++end;
     while (end < line.size() && line[end] != u' ') ++end;
     const std::u16string_view piece = line.substr(pos, end - pos);
-    msestring candidate = current + msestring(piece);
+    widetext candidate = current + widetext(piece);
     if (font.textwidth(candidate) <= width) {
       current = std::move(candidate);
       pos = end;
@@ -57,11 +57,11 @@ messagelayout layoutmessage(std::u16string_view text, int minwidth, const textme
   messagelayout l;
   l.lines = messagelines(text);
   int textwidth = 0;
-  for (const msestring& line : l.lines) textwidth = std::max(textwidth, messagefont.textwidth(line));
+  for (const widetext& line : l.lines) textwidth = std::max(textwidth, messagefont.textwidth(line));
   if (textwidth > messagewrapwidth) {
-    std::vector<msestring> wrapped;
-    for (const msestring& line : l.lines) {
-      std::vector<msestring> parts = wrapline(line, messagewrapwidth, messagefont);
+    std::vector<widetext> wrapped;
+    for (const widetext& line : l.lines) {
+      std::vector<widetext> parts = wrapline(line, messagewrapwidth, messagefont);
       wrapped.insert(wrapped.end(), parts.begin(), parts.end());
     }
     l.lines = std::move(wrapped);

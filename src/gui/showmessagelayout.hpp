@@ -20,7 +20,7 @@ struct messagerect {
 };
 
 struct messagelayout {
-  std::vector<msestring> lines;  // the text as drawn, one entry per line
+  std::vector<widetext> lines;  // the text as drawn, one entry per line
   messagerect textrect;      // client coordinates; drawing starts at its top-left
   messagerect buttonrect;    // the OK button
   int clientwidth = 0;
@@ -32,10 +32,10 @@ constexpr int messagewrapwidth = 500;
 constexpr int messagebuttonminwidth = 50;
 
 // Lines of text at its line breaks (CR LF, LF or CR).
-std::vector<msestring> messagelines(std::u16string_view text);
+std::vector<widetext> messagelines(std::u16string_view text);
 // One line wrapped at word boundaries into width; a word wider than width is
 // broken between characters.
-std::vector<msestring> wrapline(std::u16string_view line, int width, const textmeasure& font);
+std::vector<widetext> wrapline(std::u16string_view line, int width, const textmeasure& font);
 
 // text in messagefont, the button's caption (without its accelerator mark) in
 // buttonfont; minwidth widens the text's area.

@@ -4,11 +4,11 @@
 
 namespace {
 
-const std::array<msestring, 9> english = {
+const std::array<widetext, 9> english = {
     u"&Insert Row", u"&Append Row", u"&Delete Row", u"Copy Cells", u"Paste Cells",
     u"&Undo",       u"&Copy",       u"Cu&t",        u"&Paste",
 };
 
 }  // namespace
 
-const msestring& stocktext(stockcaption id) { return english[static_cast<size_t>(id)]; }
+const widetext& stocktext(stockcaption id) { return english[static_cast<size_t>(id)]; }

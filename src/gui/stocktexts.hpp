@@ -15,4 +15,4 @@ enum class stockcaption {
   paste,
 };
 
-const msestring& stocktext(stockcaption id);
+const widetext& stocktext(stockcaption id);

@@ -85,7 +85,7 @@ void twindow::destroywinid() {
   if (twindowsystem* system = ws()) system->destroywindow(id);
 }
 
-void twindow::settitle(const msestring& title) {
+void twindow::settitle(const widetext& title) {
   ftitle = title;
   if (fwinid)
     if (twindowsystem* system = ws()) system->settitle(fwinid, title);

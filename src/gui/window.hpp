@@ -41,8 +41,8 @@ class twindow {
   winidty createwinid();
   void destroywinid();
 
-  void settitle(const msestring& title);
-  const msestring& title() const { return ftitle; }
+  void settitle(const widetext& title);
+  const widetext& title() const { return ftitle; }
   // Shows the window; without activate it does not take the input focus.
   void show(bool activate = false);
   void hide();
@@ -100,7 +100,7 @@ class twindow {
   twidget& fowner;
   uint32_t foptions;
   winidty fwinid = 0;
-  msestring ftitle;
+  widetext ftitle;
   rectty finvalid;
   twidget* ffocusedwidget = nullptr;
   twidget* fprevfocusedwidget = nullptr;

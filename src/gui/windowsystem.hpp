@@ -10,7 +10,7 @@
 
 struct windowcreateinfo {
   rectty clientrect;  // screen coordinates of the client area, kept exactly
-  msestring title;    // empty: no title
+  widetext title;    // empty: no title
   bool groupmember = true;      // belongs to the application window's group
   winidty transientfor = 0;     // a dialog's owner window
   bool dialog = false;          // dialog type, no taskbar entry
@@ -31,7 +31,7 @@ class twindowsystem {
   // Maps the window; without activate it takes no input focus.
   virtual void showwindow(winidty window, bool activate) = 0;
   virtual void hidewindow(winidty window) = 0;
-  virtual void settitle(winidty window, const msestring& title) = 0;
+  virtual void settitle(winidty window, const widetext& title) = 0;
   // Moves and sizes the client area (screen coordinates).
   virtual void setclientrect(winidty window, const rectty& rect) = 0;
   // Gives the window the keyboard focus.

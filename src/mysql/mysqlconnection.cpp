@@ -12,7 +12,7 @@ constexpr std::string_view mysqloptionnames[] = {"myo_nopreparedstatements", "my
 
 // An unset SSL setting is left to the library's default, not given as an
 // empty path.
-std::string sslsetting(const msestring& value) { return widetosys(value); }
+std::string sslsetting(const widetext& value) { return widetosys(value); }
 const char* sslarg(const std::string& value) { return value.empty() ? nullptr : value.c_str(); }
 
 tmysqltrans& mysqltrans(TSQLHandle& trans) { return static_cast<tmysqltrans&>(trans); }
@@ -21,7 +21,7 @@ tmysqltrans& mysqltrans(TSQLHandle& trans) { return static_cast<tmysqltrans&>(tr
 const enuminfo mysqloption_info{"mysqloptionty", mysqloptionnames};
 
 emysqlerror::emysqlerror(const tcomponent* sender, std::string_view text, int32_t errorno,
-                         msestring errormessage, std::string sqlstate)
+                         widetext errormessage, std::string sqlstate)
     : econnectionerror(sender, text, errorno, std::move(errormessage)),
       fsqlstate(std::move(sqlstate)) {}
 

@@ -17,7 +17,7 @@
 class emysqlerror : public econnectionerror {
  public:
   emysqlerror(const tcomponent* sender, std::string_view text, int32_t errorno,
-              msestring errormessage, std::string sqlstate);
+              widetext errormessage, std::string sqlstate);
   const char* classname() const override { return "emysqlerror"; }
   const std::string& sqlstate() const { return fsqlstate; }
 
@@ -54,15 +54,15 @@ class tmsemysqlconnection : public tsqlconnection {
   void setport(uint32_t value) { fport = value; }
   uint32_t options() const { return foptions; }
   void setoptions(uint32_t value) { foptions = value; }
-  const msestring& ssl_key() const { return fssl_key; }
+  const widetext& ssl_key() const { return fssl_key; }
   void setssl_key(std::u16string_view v) { fssl_key = v; }
-  const msestring& ssl_cert() const { return fssl_cert; }
+  const widetext& ssl_cert() const { return fssl_cert; }
   void setssl_cert(std::u16string_view v) { fssl_cert = v; }
-  const msestring& ssl_ca() const { return fssl_ca; }
+  const widetext& ssl_ca() const { return fssl_ca; }
   void setssl_ca(std::u16string_view v) { fssl_ca = v; }
-  const msestring& ssl_capath() const { return fssl_capath; }
+  const widetext& ssl_capath() const { return fssl_capath; }
   void setssl_capath(std::u16string_view v) { fssl_capath = v; }
-  const msestring& ssl_cipher() const { return fssl_cipher; }
+  const widetext& ssl_cipher() const { return fssl_cipher; }
   void setssl_cipher(std::u16string_view v) { fssl_cipher = v; }
 
   // The client connection of the connect step; null while not connected.
@@ -72,7 +72,7 @@ class tmsemysqlconnection : public tsqlconnection {
 
   // The last client error recorded by an error check.
   int32_t lasterror() const { return flasterror; }
-  const msestring& lasterrormessage() const { return flasterrormessage; }
+  const widetext& lasterrormessage() const { return flasterrormessage; }
   const std::string& lastsqlstate() const { return flastsqlstate; }
 
   // Records the client connection's error and raises it as emysqlerror with
@@ -125,9 +125,9 @@ class tmsemysqlconnection : public tsqlconnection {
   bool fmainhandletaken = false;
   uint32_t fport = 0;
   uint32_t foptions = 0;
-  msestring fssl_key, fssl_cert, fssl_ca, fssl_capath, fssl_cipher;
+  widetext fssl_key, fssl_cert, fssl_ca, fssl_capath, fssl_cipher;
   std::string fserverinfo, fhostinfo;
   int32_t flasterror = 0;
-  msestring flasterrormessage;
+  widetext flasterrormessage;
   std::string flastsqlstate;
 };

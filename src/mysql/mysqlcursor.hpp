@@ -52,7 +52,7 @@ class tmysqlcursor : public TSQLCursor {
   std::vector<std::string> fparamnames;
 
   // The text of a statement run without preparing it.
-  msestring fsql;
+  widetext fsql;
 
   // Whether the character set reads as UTF-8 (dso_utf8) and memo columns
   // become strings (dso_stringmemo), as the query asks.

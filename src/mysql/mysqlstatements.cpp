@@ -44,7 +44,7 @@ double datetimevalue(const MYSQL_TIME& t) {
 
 // A string value cut to the field's size in characters, never inside a
 // surrogate pair.
-void cuttosize(msestring& text, int32_t size) {
+void cuttosize(widetext& text, int32_t size) {
   if (size <= 0 || text.size() <= static_cast<size_t>(size)) return;
   size_t n = static_cast<size_t>(size);
   if (text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
@@ -93,7 +93,7 @@ struct parambindings {
           buffer = &floats[i];
           size = sizeof(double);
         } else {
-          if (const msestring* w = std::get_if<msestring>(&v))
+          if (const widetext* w = std::get_if<widetext>(&v))
             texts[i] = utf8 ? widetoutf8(*w) : widetosys(*w);
           else
             texts[i] = std::get<std::string>(v);
@@ -147,7 +147,7 @@ void tmsemysqlconnection::preparestatement(TSQLCursor& cursor, tsqltransaction& 
     c.fstatement = mysqlapi.mysql_stmt_init(c.fconn);
     if (!c.fstatement) checkerror("Failed to prepare statement: %s", c.fconn);
 
-    msestring text(sql);
+    widetext text(sql);
     c.fparamnames.clear();
     if (params) {
       sqlparamscan scan = scanparammarkers(text);
@@ -365,7 +365,7 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
           checkstmterror("Error fetching row data: %s", c.fstatement);
         bytes = whole;
       }
-      msestring text;
+      widetext text;
       const bool ok = c.futf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text);
       if (!ok) text = u"?";
       cuttosize(text, field.size());

@@ -74,8 +74,8 @@ std::string syscodeset() {
   return cs && *cs ? cs : "ANSI_X3.4-1968";
 }
 
-msestring utf8towide(std::string_view text) {
-  msestring out;
+widetext utf8towide(std::string_view text) {
+  widetext out;
   out.reserve(text.size());
   size_t i = 0;
   const size_t n = text.size();
@@ -142,13 +142,13 @@ bool isvalidutf8(std::string_view text) {
 }
 }  // namespace
 
-bool tryutf8towide(std::string_view text, msestring& out) {
+bool tryutf8towide(std::string_view text, widetext& out) {
   if (!isvalidutf8(text)) return false;
   out = utf8towide(text);
   return true;
 }
 
-bool trysystowide(std::string_view text, msestring& out) {
+bool trysystowide(std::string_view text, widetext& out) {
   if (isascii7(text)) {
     out.assign(text.begin(), text.end());
     return true;
@@ -206,21 +206,21 @@ std::string widetoutf8(std::u16string_view text) {
   return out;
 }
 
-msestring latin1towide(std::string_view text) {
-  msestring out(text.size(), u'\0');
+widetext latin1towide(std::string_view text) {
+  widetext out(text.size(), u'\0');
   for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<unsigned char>(text[i]);
   return out;
 }
 
-msestring systowide(std::string_view text) {
-  if (isascii7(text)) return msestring(text.begin(), text.end());
+widetext systowide(std::string_view text) {
+  if (isascii7(text)) return widetext(text.begin(), text.end());
   const std::string cs = syscodeset();
   if (isutf8(cs)) return utf8towide(text);
   iconvhandle cd = openconverter("UTF-16LE", cs.c_str());
   if (!cd) return latin1towide(text);
   const std::string bytes = convert(static_cast<iconv_t>(cd.get()), text.data(), text.size(), 1,
                                     std::string_view("?\0", 2));
-  msestring out(bytes.size() / 2, u'\0');
+  widetext out(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                    (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));

@@ -5,21 +5,21 @@
 #include <string>
 #include <string_view>
 
-using msestring = std::u16string;
+using widetext = std::u16string;
 
 // 8-bit text of the system code page to wide text; undecodable bytes become "?".
-msestring systowide(std::string_view text);
+widetext systowide(std::string_view text);
 // Wide text to the system code page; an unrepresentable character becomes "?".
 std::string widetosys(std::u16string_view text);
 
-msestring utf8towide(std::string_view text);
+widetext utf8towide(std::string_view text);
 // The same two conversions to wide text, refusing (false) text that is not
 // valid in its character set instead of replacing what does not decode.
-bool trysystowide(std::string_view text, msestring& out);
-bool tryutf8towide(std::string_view text, msestring& out);
+bool trysystowide(std::string_view text, widetext& out);
+bool tryutf8towide(std::string_view text, widetext& out);
 std::string widetoutf8(std::u16string_view text);
 // Each byte becomes the code unit of the same value (ISO 8859-1).
-msestring latin1towide(std::string_view text);
+widetext latin1towide(std::string_view text);
 
 // ASCII-only letter case folding, as names in stored definitions are compared.
 char asciiupper(char c);

@@ -201,7 +201,7 @@ void tcustombutton::dopaint(tcanvas& canvas) {
   }
   tfont* f = canvas.font();
   if (f) {
-    msestring text = captionwithoutmarks(fcaption);
+    widetext text = captionwithoutmarks(fcaption);
     int x = r.x + (r.cx - f->textwidth(text)) / 2;
     int y = r.y + (r.cy - f->glyphheight()) / 2;
     if (pressed) {

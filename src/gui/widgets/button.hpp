@@ -64,7 +64,7 @@ class tcustombutton : public tpublishedwidget, public ieventreceiver {
 
   uint32_t state() const { return fstate; }
   void setstate(uint32_t value);
-  const msestring& caption() const { return fcaption; }
+  const widetext& caption() const { return fcaption; }
   void setcaption(std::u16string_view value);
   tmethod onexecute() const { return fonexecute; }
   void setonexecute(tmethod value) { fonexecute = value; }
@@ -92,7 +92,7 @@ class tcustombutton : public tpublishedwidget, public ieventreceiver {
 
   buttonmarks fmarks;
   uint32_t fstate = 0;
-  msestring fcaption;
+  widetext fcaption;
   tmethod fonexecute;
   uint32_t foptions = defaultbuttonoptions;
 };

@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 27> optioneditnames = {
 
 constexpr int autoscrollms = 100;
 
-bool printable(const msestring& chars) {
+bool printable(const widetext& chars) {
   if (chars.empty()) return false;
   for (char16_t c : chars)
     if (c < 0x20 || c == 0x7f) return false;
@@ -113,7 +113,7 @@ int tcustomedit::caretx() const {
 
 size_t tcustomedit::indexatx(int x) const {
   tfont* f = font();
-  const msestring& t = fmodel.text();
+  const widetext& t = fmodel.text();
   if (!f || t.empty()) return 0;
   int local = x - textarea().x + fscroll;
   auto prefix = [&](size_t n) { return f->textwidth(std::u16string_view(t).substr(0, n)); };
@@ -187,7 +187,7 @@ void tcustomedit::cut() {
 
 void tcustomedit::paste() {
   if (readonly()) return;
-  msestring value;
+  widetext value;
   if (pastefromclipboard(value) && fmodel.paste(value)) edited();
 }
 
@@ -355,7 +355,7 @@ void tcustomedit::dopaint(tcanvas& canvas) {
   if (!f) return;
   canvas.save();
   canvas.intersectcliprect(area);
-  const msestring& t = fmodel.text();
+  const widetext& t = fmodel.text();
   const int x0 = area.x - fscroll;
   const int y = area.y + (area.cy - f->glyphheight()) / 2;
   canvas.drawtext(t, {x0, y}, isenabled() ? cl_text : cl_disabledtext);

@@ -54,7 +54,7 @@ class tcustomedit : public tpublishedwidget {
   explicit tcustomedit(tcomponent* owner);
   ~tcustomedit() noexcept(false) override;
 
-  const msestring& text() const { return fmodel.text(); }
+  const widetext& text() const { return fmodel.text(); }
   // Replaces the text as a program does: repaint by the next pass, onchange
   // (not ontextedited), the caret limited to the new text, the selection kept
   // within it, the undo text unchanged.

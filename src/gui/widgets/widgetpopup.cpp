@@ -22,14 +22,14 @@ void drawfocusrect(tcanvas& canvas, const rectty& rect) {
   }
 }
 
-msestring captionwithoutmarks(const msestring& caption) {
+widetext captionwithoutmarks(const widetext& caption) {
   int underlined;
   return plaincaption(caption, underlined);
 }
 
-void drawcaption(tcanvas& canvas, const msestring& caption, pointty pos, colorty color) {
+void drawcaption(tcanvas& canvas, const widetext& caption, pointty pos, colorty color) {
   int underlined;
-  msestring text = plaincaption(caption, underlined);
+  widetext text = plaincaption(caption, underlined);
   canvas.drawtext(text, pos, color);
   tfont* font = canvas.font();
   if (underlined < 0 || !font) return;

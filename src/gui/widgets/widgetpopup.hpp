@@ -13,5 +13,5 @@ void drawfocusrect(tcanvas& canvas, const rectty& rect);
 
 // Text with "&" accelerator marks: drawn without them, the marked letter
 // underlined.
-void drawcaption(tcanvas& canvas, const msestring& caption, pointty pos, colorty color);
-msestring captionwithoutmarks(const msestring& caption);
+void drawcaption(tcanvas& canvas, const widetext& caption, pointty pos, colorty color);
+widetext captionwithoutmarks(const widetext& caption);

@@ -11,7 +11,7 @@ namespace {
 // Another client that never answers must not hang the program.
 constexpr std::chrono::milliseconds answertimeout{2000};
 
-std::string tolatin1(const msestring& text) {
+std::string tolatin1(const widetext& text) {
   std::string out;
   out.reserve(text.size());
   for (char16_t c : text) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
@@ -40,14 +40,14 @@ x11clipboard::~x11clipboard() {
   XFlush(fdisplay);
 }
 
-void x11clipboard::settext(const msestring& text) {
+void x11clipboard::settext(const widetext& text) {
   futf8text = widetoutf8(text);
   XSetSelectionOwner(fdisplay, fclipboard, fwindow, CurrentTime);
   fowned = XGetSelectionOwner(fdisplay, fclipboard) == fwindow;
   XFlush(fdisplay);
 }
 
-bool x11clipboard::gettext(msestring& text) {
+bool x11clipboard::gettext(widetext& text) {
   if (fowned) {
     text = utf8towide(futf8text);
     return true;

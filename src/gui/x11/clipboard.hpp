@@ -16,8 +16,8 @@ class x11clipboard final : public clipboardbackend {
   x11clipboard(const x11clipboard&) = delete;
   x11clipboard& operator=(const x11clipboard&) = delete;
 
-  void settext(const msestring& text) override;
-  bool gettext(msestring& text) override;
+  void settext(const widetext& text) override;
+  bool gettext(widetext& text) override;
   bool hastext() override;
 
   // Serves SelectionRequest and notes SelectionClear for our window; false for

@@ -57,7 +57,7 @@ shiftstatesty mapstate(unsigned int state) {
   return s;
 }
 
-msestring keysymtext(KeySym sym) {
+widetext keysymtext(KeySym sym) {
   char32_t c = 0;
   if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
     c = static_cast<char32_t>(sym);
@@ -78,7 +78,7 @@ msestring keysymtext(KeySym sym) {
   else if (sym == XK_KP_Space)
     c = ' ';
   if (c == 0) return {};
-  msestring out;
+  widetext out;
   if (c >= 0x10000) {
     c -= 0x10000;
     out.push_back(static_cast<char16_t>(0xd800 + (c >> 10)));

@@ -18,4 +18,4 @@ mappedkey mapkeysym(KeySym sym);
 shiftstatesty mapstate(unsigned int state);
 
 // The text a keysym types, or empty (Latin-1 keysyms and the Unicode range).
-msestring keysymtext(KeySym sym);
+widetext keysymtext(KeySym sym);

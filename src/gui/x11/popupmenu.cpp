@@ -158,15 +158,15 @@ struct x11popupmenu::session {
                        static_cast<unsigned>(rh));
       }
       int underlined = -1;
-      msestring cap = plaincaption(e.caption(), underlined);
+      widetext cap = plaincaption(e.caption(), underlined);
       int baseline = top + vpadding + f->ascent;
-      auto drawtext = [&](const msestring& t, int x, XftColor& c) {
+      auto drawtext = [&](const widetext& t, int x, XftColor& c) {
         std::string u8 = widetoutf8(t);
         XftDrawStringUtf8(draw, &c, f, x, baseline, reinterpret_cast<const FcChar8*>(u8.data()),
                           static_cast<int>(u8.size()));
       };
       int capx = border + hpadding;
-      msestring shortcut = e.shortcuttext();
+      widetext shortcut = e.shortcuttext();
       int scx = width - border - hpadding - menu.textwidth(shortcut);
       // Disabled entries in the classic etched look: a light copy under grey.
       if (!e.enabled) {
@@ -289,7 +289,7 @@ x11popupmenu::~x11popupmenu() {
   if (fownfont && ffont) XftFontClose(fdisplay, ffont);
 }
 
-int x11popupmenu::textwidth(const msestring& text) const {
+int x11popupmenu::textwidth(const widetext& text) const {
   if (text.empty()) return 0;
   std::string u8 = widetoutf8(text);
   XGlyphInfo info;

@@ -27,7 +27,7 @@ class x11popupmenu final : public popupmenubackend {
 
  private:
   struct session;
-  int textwidth(const msestring& text) const;
+  int textwidth(const widetext& text) const;
 
   Display* fdisplay;
   _XftFont* ffont;

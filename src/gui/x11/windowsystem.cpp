@@ -353,7 +353,7 @@ void tx11windowsystem::hidewindow(winidty window) {
   XFlush(fdisplay);
 }
 
-void tx11windowsystem::settitle(winidty window, const msestring& title) {
+void tx11windowsystem::settitle(winidty window, const widetext& title) {
   const std::string utf8 = widetoutf8(title);
   XChangeProperty(fdisplay, Window(window), fnetwmname, futf8string, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
@@ -457,7 +457,7 @@ void tx11windowsystem::translate(XEvent& e, std::deque<eventptr>& queue) {
       } else {
         fkeysdown.erase(e.xkey.keycode);
       }
-      msestring chars = (state & (ss_ctrl | ss_alt)) ? msestring() : keysymtext(sym);
+      widetext chars = (state & (ss_ctrl | ss_alt)) ? widetext() : keysymtext(sym);
       queue.push_back(std::make_unique<tkeyevent>(press ? eventkind::keypress : eventkind::keyrelease,
                                                   w, k.key, std::move(chars), state,
                                                   uint32_t(e.xkey.time)));

@@ -48,7 +48,7 @@ class tx11windowsystem final : public twindowsystem {
   void destroywindow(winidty window) override;
   void showwindow(winidty window, bool activate) override;
   void hidewindow(winidty window) override;
-  void settitle(winidty window, const msestring& title) override;
+  void settitle(winidty window, const widetext& title) override;
   void setclientrect(winidty window, const rectty& rect) override;
   void activatewindow(winidty window) override;
   void setcursor(winidty window, cursorshapety shape) override;

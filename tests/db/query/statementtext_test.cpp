@@ -86,7 +86,7 @@ TEST_F(statementtext, deleteIsPreparedButNeverRun) {
 TEST_F(statementtext, parameterMarkersAreBoundFromTheParameters) {
   tmsesqlquery& q = plainquery(u"select txtcol from smalltable where intcol = :id or txtcol = :text");
   q.params().createparam(ftInteger, "id", ptInput).setvalue(int64_t(4));
-  q.params().createparam(ftString, "text", ptInput).setvalue(msestring(u"one"));
+  q.params().createparam(ftString, "text", ptInput).setvalue(widetext(u"one"));
   cleartrace();
   q.open();
   EXPECT_EQ(prepares().front(),

@@ -68,7 +68,7 @@ void toolkitfinalization() { freeapplication(); }
 void registration() { registerobjectdata(record, twidgetsfo::classinfo_, ""); }
 
 const unitinfo units[] = {
-    {"msegui", &toolkitinitialization, &toolkitfinalization},
+    {"toolkit", &toolkitinitialization, &toolkitfinalization},
     {"widgets_mfm", &registration, nullptr},
 };
 

@@ -91,7 +91,7 @@ void toolkitfinalization() {
 void registration() { registerobjectdata(record, twindowtestfo::classinfo_, ""); }
 
 const unitinfo units[] = {
-    {"msegui", &toolkitinitialization, &toolkitfinalization},
+    {"toolkit", &toolkitinitialization, &toolkitfinalization},
     {"windowtest_mfm", &registration, nullptr},
 };
 

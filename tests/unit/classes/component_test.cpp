@@ -20,7 +20,7 @@ class tpart : public tcomponent {
 
   int size = 0;
   bool flag = false;
-  msestring caption;
+  widetext caption;
   int16_t narrow() const { return fnarrow; }
   void setnarrow(int16_t v) { fnarrow = v; }
 

@@ -49,7 +49,7 @@ TEST(collection, batchUpdateAnnouncesOneChange) {
 TEST(widestringlist, splitsAtEveryLineBreakAndJoinsWithCrLf) {
   tcountedlines lines;
   lines.settext(u"select *\r\nfrom t\nwhere 1\r;\r\n");
-  EXPECT_EQ(lines.lines(), (std::vector<msestring>{u"select *", u"from t", u"where 1", u";"}));
+  EXPECT_EQ(lines.lines(), (std::vector<widetext>{u"select *", u"from t", u"where 1", u";"}));
   EXPECT_EQ(lines.text(), u"select *\r\nfrom t\r\nwhere 1\r\n;");
   EXPECT_EQ(lines.changes, 1);
   lines.settext(u"");

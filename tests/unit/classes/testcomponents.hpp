@@ -75,7 +75,7 @@ class tsample : public tmsecomponent {
   uint32_t options = 0;
   tmethod onexecute;
   std::string user;
-  msestring caption;
+  widetext caption;
   char letter = 0;
   char16_t wletter = 0;
   int fixed() const { return 7; }

@@ -42,7 +42,7 @@ struct notanexception {};
 TEST_F(appfixture, handleexception_counts_its_depth_and_shows_neither_aborts_nor_foreign_objects) {
   std::vector<std::string> seen;
   int depthseen = -1;
-  app->onexception = [&](tobject* sender, const Exception& e, const msestring&, bool& handled) {
+  app->onexception = [&](tobject* sender, const Exception& e, const widetext&, bool& handled) {
     EXPECT_EQ(sender, app);
     seen.push_back(e.classname());
     depthseen = app->exceptiondepth();
@@ -58,7 +58,7 @@ TEST_F(appfixture, handleexception_counts_its_depth_and_shows_neither_aborts_nor
 
 TEST_F(appfixture, an_exception_met_while_one_is_handled_is_not_taken_up) {
   int calls = 0;
-  app->onexception = [&](tobject*, const Exception&, const msestring&, bool& handled) {
+  app->onexception = [&](tobject*, const Exception&, const widetext&, bool& handled) {
     ++calls;
     handle([] { throw EReadError("second"); });
     handled = true;
@@ -69,7 +69,7 @@ TEST_F(appfixture, an_exception_met_while_one_is_handled_is_not_taken_up) {
 }
 
 TEST_F(appfixture, a_failure_while_reporting_leaves_after_the_depth_is_lowered) {
-  app->onexception = [&](tobject*, const Exception&, const msestring&, bool&) {
+  app->onexception = [&](tobject*, const Exception&, const widetext&, bool&) {
     throw EComponentError("reporting failed");
   };
   EXPECT_THROW(handle([] { throw EReadError("first"); }), EComponentError);
@@ -89,7 +89,7 @@ class exceptionwindow : public appfixture {
     tshowmessagewidget* w = tshowmessagewidget::current();
     return w && w->messagewindow().haswinid() ? w->messagewindow().winid() : 0;
   }
-  void key(keyty k, shiftstatesty shift = 0, msestring chars = {}) {
+  void key(keyty k, shiftstatesty shift = 0, widetext chars = {}) {
     ws->inject(std::make_unique<tkeyevent>(eventkind::keypress, messagewinid(), k, chars, shift));
     ws->inject(std::make_unique<tkeyevent>(eventkind::keyrelease, messagewinid(), k, chars, shift));
   }
@@ -190,7 +190,7 @@ TEST_F(exceptionwindow, copy_keys_put_the_text_and_the_detail_on_the_clipboard) 
   };
   for (const copykey& k : {copykey{key_c, ss_ctrl}, copykey{key_x, ss_ctrl}, copykey{key_delete, ss_shift}}) {
     copytoclipboard(u"before");
-    msestring expected;
+    widetext expected;
     showandclose(
         [&] {
           tshowmessagewidget* w = tshowmessagewidget::current();
@@ -198,11 +198,11 @@ TEST_F(exceptionwindow, copy_keys_put_the_text_and_the_detail_on_the_clipboard) 
           key(k.key, k.shift);
         },
         [&] { key(key_escape); });
-    msestring got;
+    widetext got;
     ASSERT_TRUE(pastefromclipboard(got));
     EXPECT_EQ(got, expected);
-    EXPECT_NE(got.find(u"\r\nAn exception occurred at $"), msestring::npos);
-    EXPECT_NE(got.find(u"\r\nEReadError : tmsemysqlconnection1: Server connect failed\r\n"), msestring::npos);
+    EXPECT_NE(got.find(u"\r\nAn exception occurred at $"), widetext::npos);
+    EXPECT_NE(got.find(u"\r\nEReadError : tmsemysqlconnection1: Server connect failed\r\n"), widetext::npos);
   }
 }
 
@@ -219,10 +219,10 @@ TEST_F(exceptionwindow, an_active_window_that_asks_for_it_gets_the_message_centr
 }
 
 TEST_F(exceptionwindow, zero_characters_are_copied_as_blanks) {
-  const msestring text{u'a', 0, u'b'};
-  tshowmessagewidget w(text, u"Exception", 0, msestring{u'\r', u'\n', 0});
+  const widetext text{u'a', 0, u'b'};
+  tshowmessagewidget w(text, u"Exception", 0, widetext{u'\r', u'\n', 0});
   w.copytoclipboard();
-  msestring got;
+  widetext got;
   ASSERT_TRUE(pastefromclipboard(got));
   EXPECT_EQ(got, u"a b\r\n ");
 }

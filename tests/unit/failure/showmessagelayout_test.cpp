@@ -28,7 +28,7 @@ int buttonheight() { return buttonfont.glyphheight + 6; }
 
 TEST(showmessagelayout, a_short_text_gives_the_button_width_plus_the_margins) {
   const messagelayout l = layoutmessage(u"Hi", 0, messagefont, buttonfont);
-  ASSERT_EQ(l.lines, std::vector<msestring>{u"Hi"});
+  ASSERT_EQ(l.lines, std::vector<widetext>{u"Hi"});
   EXPECT_EQ(l.clientwidth, buttonwidth() + 20);
   EXPECT_EQ(l.clientheight, messagefont.glyphheight + 10 + buttonheight() + 20);
   EXPECT_EQ(l.textrect, (messagerect{10, 10, buttonwidth(), messagefont.glyphheight}));
@@ -36,9 +36,9 @@ TEST(showmessagelayout, a_short_text_gives_the_button_width_plus_the_margins) {
 }
 
 TEST(showmessagelayout, a_multi_line_text_is_as_wide_as_its_widest_line_and_centres_the_button) {
-  const msestring text = u"First line\r\nthe second, longer line\nthird\rfourth";
+  const widetext text = u"First line\r\nthe second, longer line\nthird\rfourth";
   const messagelayout l = layoutmessage(text, 0, messagefont, buttonfont);
-  ASSERT_EQ(l.lines, (std::vector<msestring>{u"First line", u"the second, longer line", u"third", u"fourth"}));
+  ASSERT_EQ(l.lines, (std::vector<widetext>{u"First line", u"the second, longer line", u"third", u"fourth"}));
   const int textwidth = messagefont.textwidth(u"the second, longer line");
   ASSERT_GT(textwidth, buttonwidth());
   EXPECT_EQ(l.textrect, (messagerect{10, 10, textwidth, 4 * messagefont.glyphheight}));
@@ -49,18 +49,18 @@ TEST(showmessagelayout, a_multi_line_text_is_as_wide_as_its_widest_line_and_cent
 }
 
 TEST(showmessagelayout, a_text_wider_than_500_pixels_wraps_at_words_into_500) {
-  msestring text;
+  widetext text;
   for (int i = 0; i < 40; ++i) text += i % 3 ? u"word " : u"Mimic ";
   text += u"end";
   ASSERT_GT(messagefont.textwidth(text), 500);
   const messagelayout l = layoutmessage(text, 0, messagefont, buttonfont);
   ASSERT_GT(l.lines.size(), 1u);
-  msestring joined;
+  widetext joined;
   for (size_t i = 0; i < l.lines.size(); ++i) {
     EXPECT_LE(messagefont.textwidth(l.lines[i]), 500) << i;
     if (i + 1 < l.lines.size()) {
       // Greedy: the next word would not have fitted.
-      const msestring next = l.lines[i + 1].substr(0, l.lines[i + 1].find(u' '));
+      const widetext next = l.lines[i + 1].substr(0, l.lines[i + 1].find(u' '));
       EXPECT_GT(messagefont.textwidth(l.lines[i] + u" " + next), 500) << i;
     }
     joined += (i ? u" " : u"") + l.lines[i];
@@ -72,10 +72,10 @@ TEST(showmessagelayout, a_text_wider_than_500_pixels_wraps_at_words_into_500) {
 }
 
 TEST(showmessagelayout, a_word_wider_than_a_line_is_broken_and_a_minimum_width_widens_the_area) {
-  const msestring word(100, u'm');  // 1,100 pixels
+  const widetext word(100, u'm');  // 1,100 pixels
   const messagelayout l = layoutmessage(word, 0, messagefont, buttonfont);
-  msestring joined;
-  for (const msestring& line : l.lines) {
+  widetext joined;
+  for (const widetext& line : l.lines) {
     EXPECT_LE(messagefont.textwidth(line), 500);
     joined += line;
   }

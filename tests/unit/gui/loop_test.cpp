@@ -50,7 +50,7 @@ class looptest : public guifixture {
     top = std::make_unique<ttoplevel>(log);
     keys = std::make_unique<tkeylogger>(*top, log);
     top->win().setfocusedwidget(keys.get());
-    app().onexception = [this](tobject*, const Exception& e, const msestring&, bool& handled) {
+    app().onexception = [this](tobject*, const Exception& e, const widetext&, bool& handled) {
       log.push_back("exception " + e.message());
       handled = true;
     };
@@ -62,7 +62,7 @@ class looptest : public guifixture {
   }
   void key(char c) {
     ws().inject(std::make_unique<tkeyevent>(eventkind::keypress, top->win().winid(), keyty(c),
-                                            msestring(), 0));
+                                            widetext(), 0));
   }
   // The log without the repaint lines (and consecutive paints merged).
   std::vector<std::string> nopaint() const {
@@ -152,7 +152,7 @@ TEST_F(looptest, afailedrepaintisreportedandthenextwindowstillpaints) {
 }
 
 TEST_F(looptest, afailureinsidetheexceptionhandlingisdiscarded) {
-  app().onexception = [](tobject*, const Exception&, const msestring&, bool&) {
+  app().onexception = [](tobject*, const Exception&, const widetext&, bool&) {
     throw Exception("handler failed too");
   };
   keys->onkey = [](keyty k) {
@@ -166,7 +166,7 @@ TEST_F(looptest, afailureinsidetheexceptionhandlingisdiscarded) {
 }
 
 TEST_F(looptest, anexceptionwhileanotherishandledisnotshown) {
-  app().onexception = [this](tobject*, const Exception& e, const msestring&, bool& handled) {
+  app().onexception = [this](tobject*, const Exception& e, const widetext&, bool& handled) {
     log.push_back("shown " + e.message());
     try {
       throw Exception("nested");
@@ -207,7 +207,7 @@ TEST_F(looptest, acloserequestduringahandlerisdispatchedafterit) {
     log.push_back("end " + std::string(1, char(k)));
   };
   for (char c : std::string("AB"))
-    ws().inject(std::make_unique<tkeyevent>(eventkind::keypress, id, keyty(c), msestring(), 0));
+    ws().inject(std::make_unique<tkeyevent>(eventkind::keypress, id, keyty(c), widetext(), 0));
   rununtilidle();
   EXPECT_EQ(nopaint(), (std::vector<std::string>{"key A", "end A", "key B", "end B", "close"}));
   EXPECT_FALSE(closing->win().haswinid()) << "an accepted close destroys the window at once";

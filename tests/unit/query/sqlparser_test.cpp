@@ -28,8 +28,8 @@ TEST_P(parser, findsTypeFromPartAndTable) {
   const parsecase& c = GetParam();
   const sqlparseresult r = sqlparser(c.sql, true, mysqlword);
   EXPECT_EQ(r.statementtype, c.type);
-  EXPECT_EQ(r.frompart, msestring(c.frompart));
-  EXPECT_EQ(tablenameoffrompart(r.frompart), msestring(c.tablename));
+  EXPECT_EQ(r.frompart, widetext(c.frompart));
+  EXPECT_EQ(tablenameoffrompart(r.frompart), widetext(c.tablename));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +71,7 @@ TEST(parser, withoutParseSqlReadsOnlyTheFirstWord) {
   const sqlparseresult r = sqlparser(u"show index from smalltable", false, mysqlword);
   EXPECT_EQ(r.statementtype, stSelect);
   EXPECT_EQ(r.frompart, u"");
-  EXPECT_EQ(r.fromend, msestring::npos);
+  EXPECT_EQ(r.fromend, widetext::npos);
 }
 
 TEST(parser, genericWordsKnowNoShow) {
@@ -79,23 +79,23 @@ TEST(parser, genericWordsKnowNoShow) {
 }
 
 TEST(parser, marksTheWhereCondition) {
-  const msestring sql = u"select * from t where a = 1 order by a";
+  const widetext sql = u"select * from t where a = 1 order by a";
   const sqlparseresult r = sqlparser(sql, true, mysqlword);
-  ASSERT_NE(r.wherestart, msestring::npos);
-  ASSERT_NE(r.whereend, msestring::npos);
+  ASSERT_NE(r.wherestart, widetext::npos);
+  ASSERT_NE(r.whereend, widetext::npos);
   EXPECT_EQ(sql.substr(r.wherestart, r.whereend - r.wherestart), u" a = 1 ");
   EXPECT_EQ(addfilter(sql, r, u"b > 2"), u"select * from t where ( a = 1 ) and (b > 2) order by a");
 }
 
 TEST(parser, filterWithoutWhereBecomesTheCondition) {
-  const msestring sql = u"select * from t order by a";
+  const widetext sql = u"select * from t order by a";
   EXPECT_EQ(addfilter(sql, sqlparser(sql, true, mysqlword), u"b > 2"),
             u"select * from t  where (b > 2) order by a");
 }
 
 TEST(parser, neverChangesTheTextItself) {
   // The final ";" goes only when the text is handed to the server.
-  const msestring sql = u"select * from smalltable;";
+  const widetext sql = u"select * from smalltable;";
   const sqlparseresult r = sqlparser(sql, true, mysqlword);
   EXPECT_EQ(r.fromend, sql.size() - 1);
 }
@@ -108,7 +108,7 @@ struct preparecase {
 class prepare : public ::testing::TestWithParam<preparecase> {};
 
 TEST_P(prepare, trimsAndDropsOneFinalSemicolon) {
-  EXPECT_EQ(statementforprepare(GetParam().sql), msestring(GetParam().prepared));
+  EXPECT_EQ(statementforprepare(GetParam().sql), widetext(GetParam().prepared));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +134,7 @@ class markers : public ::testing::TestWithParam<markercase> {};
 
 TEST_P(markers, becomeQuestionMarksOutsideQuotesAndComments) {
   const sqlparamscan r = scanparammarkers(GetParam().sql);
-  EXPECT_EQ(r.sql, msestring(GetParam().scanned));
+  EXPECT_EQ(r.sql, widetext(GetParam().scanned));
   EXPECT_EQ(r.names, GetParam().names);
 }
 

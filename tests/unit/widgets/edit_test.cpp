@@ -91,7 +91,7 @@ TEST_F(edittest, keysthatgoontothefocusrules) {
 TEST_F(edittest, clipboardkeys) {
   enter(u"hello");
   key(key_c, ss_ctrl);
-  msestring clip;
+  widetext clip;
   ASSERT_TRUE(pastefromclipboard(clip));
   EXPECT_EQ(clip, u"hello");
   key(key_end);

@@ -98,7 +98,7 @@ class mainwindow : public testing::Test {
     twindowevent e(eventkind::focusin, window().winid());
     window().dispatch(e);
   }
-  void key(keyty k, shiftstatesty shift = 0, msestring chars = {}) {
+  void key(keyty k, shiftstatesty shift = 0, widetext chars = {}) {
     tkeyevent down(eventkind::keypress, window().winid(), k, chars, shift);
     window().dispatch(down);
     if (shift & ss_repeat) return;
@@ -116,7 +116,7 @@ class mainwindow : public testing::Test {
   void type(std::u16string_view text) {
     for (char16_t c : text) {
       keyty k = c >= u'a' && c <= u'z' ? keyty(c - 32) : keyty(c);
-      key(k, 0, msestring(1, c));
+      key(k, 0, widetext(1, c));
     }
   }
   // pos in the window's client coordinates; held: the buttons held before.

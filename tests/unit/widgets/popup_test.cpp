@@ -15,8 +15,8 @@ class popuptest : public mainwindow {
     setclipboardbackend(nullptr);
     mainwindow::TearDown();
   }
-  std::vector<msestring> texts() const {
-    std::vector<msestring> t;
+  std::vector<widetext> texts() const {
+    std::vector<widetext> t;
     for (const menuentry& e : popup.entries) t.push_back(e.text);
     return t;
   }
@@ -30,7 +30,7 @@ class popuptest : public mainwindow {
 TEST_F(popuptest, gridrightclickopensitsthreerowentries) {
   click({40, 50}, mb_right);
   ASSERT_EQ(popup.shown, 1);
-  EXPECT_EQ(texts(), (std::vector<msestring>{u"&Insert Row\t(Ctrl+Ins)",
+  EXPECT_EQ(texts(), (std::vector<widetext>{u"&Insert Row\t(Ctrl+Ins)",
                                              u"&Append Row\t(Shift+Ctrl+Ins)",
                                              u"&Delete Row\t(Ctrl+Del)"}));
   EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false}));
@@ -79,7 +79,7 @@ TEST_F(popuptest, editentriesandtheirenabledstates) {
   click(centre(edit));  // focus: everything selected
   click(centre(edit), mb_right);
   ASSERT_EQ(popup.shown, 1);
-  EXPECT_EQ(texts(), (std::vector<msestring>{u"&Undo\t(Esc)", u"&Copy\t(Ctrl+C)",
+  EXPECT_EQ(texts(), (std::vector<widetext>{u"&Undo\t(Esc)", u"&Copy\t(Ctrl+C)",
                                              u"Cu&t\t(Ctrl+X)", u"&Paste\t(Ctrl+V)"}));
   EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true, false}));
 

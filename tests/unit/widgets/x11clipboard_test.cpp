@@ -84,7 +84,7 @@ TEST_F(x11clipboardtest, othersreadwhatwecopiedinutf8andlatin1) {
 
 TEST_F(x11clipboardtest, wepastewhatanotherclientowns) {
   x11clipboard clipboard(display);
-  msestring text;
+  widetext text;
   EXPECT_FALSE(clipboard.hastext());
   EXPECT_FALSE(clipboard.gettext(text));
   // xclip stays in the background as the owner until the server ends.
