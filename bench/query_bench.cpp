@@ -1,24 +1,30 @@
-// One open of the stored query's kind (prepare, index information, run, fetch
-// every row, self-close) over tables like smalltable with 1, 10,000 and
-// 1,000,000 rows of about 100 bytes of text, against a floor: a plain program
-// that makes exactly the same client calls and keeps the rows in plain
-// vectors, with no data-set layer. Prints the time ratio per row count and
-// the memory the open holds per row at its peak.
-#include <benchmark/benchmark.h>
+// One press of "Set Query Active" as the data-set layer makes it (prepare,
+// index information, run, fetch every row, self-close) over tables like
+// smalltable with 1, 10,000 and 1,000,000 rows of 100 bytes of text, against
+// a floor: a plain program that makes exactly the same client calls and
+// keeps the rows in one reserved arena, each row's int, length and text
+// bytes back to back, with nothing else.
+//
+// Each press is measured alone: wall time, the process's CPU time and the
+// peak of its resident memory above what the process held before it. The
+// floor's and the system's presses alternate, so that a slower or faster
+// stretch of a shared machine falls on both; every figure is the median.
+//
+// Needs the private server: run it through bench/query_bench.sh.
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/figures.hpp"
+#include "db/datalink.hpp"
 #include "db/datasource.hpp"
 #include "db/sqlquery.hpp"
 #include "db/sqltransaction.hpp"
@@ -27,227 +33,250 @@
 
 namespace {
 
-constexpr int64_t rowcounts[] = {1, 10000, 1000000};
-constexpr size_t textlength = 100;
+constexpr long long textlength = 100;
+constexpr size_t payloadperrow = sizeof(int32_t) + textlength;
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
 }
 
-std::string tablename(int64_t rows) { return "bench_" + std::to_string(rows); }
-
-// ---- memory --------------------------------------------------------------------
-
-size_t heapinuse() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "query_bench: %s\n", what.c_str());
+  std::exit(2);
 }
 
-size_t resident() {
-  long pages = 0, residentpages = 0;
-  std::ifstream("/proc/self/statm") >> pages >> residentpages;
-  return static_cast<size_t>(residentpages) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+std::string tablename(long long rows) { return "bench_" + std::to_string(rows); }
+
+// ---- memory ------------------------------------------------------------------------
+
+// A figure of /proc/self/status in bytes ("VmRSS:", "VmHWM:").
+size_t statusbytes(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t keylength = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, keylength, key) == 0)
+      return std::strtoull(line.c_str() + keylength, nullptr, 10) * 1024;
+  fail(std::string("no ") + key + " in /proc/self/status");
 }
 
-struct memorymark {
-  size_t heap = heapinuse();
-  size_t rss = resident();
+// Sets the process's peak resident size back to its present size.
+void resetpeak() {
+  const int fd = open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || write(fd, "5", 1) != 1) fail("cannot reset the peak resident size");
+  close(fd);
+}
+
+struct pressfigures {
+  double wall = 0;  // seconds
+  double cpu = 0;   // seconds of the whole process
+  double peak = 0;  // bytes of resident memory above the start of the press
 };
 
-struct peak {
-  size_t heap = 0;
-  size_t rss = 0;
-  int64_t rows = 0;
-  size_t payload = 0;
-};
+template <class Press>
+pressfigures measure(Press press) {
+  // What an earlier press freed goes back first, so that each press pays for
+  // (and is charged with) its own memory.
+  malloc_trim(0);
+  resetpeak();
+  const size_t before = statusbytes("VmRSS:");
+  const double wall0 = bench::wallnow(), cpu0 = bench::cpunow();
+  press();
+  const double cpu1 = bench::cpunow(), wall1 = bench::wallnow();
+  const size_t peak = statusbytes("VmHWM:");
+  return {wall1 - wall0, cpu1 - cpu0, peak > before ? double(peak - before) : 0.0};
+}
 
-// ---- the system: a query whose own data source closes it again ----------------
-
-struct environment {
-  std::unique_ptr<tcomponent> form;
-  tmsemysqlconnection* conn = nullptr;
-  tmsesqltransaction* trans = nullptr;
-  bool ok = false;
-};
-environment* sharedenv = nullptr;
+// ---- the server and its tables ------------------------------------------------------
 
 void run(MYSQL* h, const std::string& sql) {
-  if (mysqlapi.mysql_real_query(h, sql.data(), sql.size()) != 0) {
-    std::fprintf(stderr, "setup failed: %s\n%s\n", mysqlapi.mysql_error(h), sql.c_str());
-    std::exit(1);
-  }
+  if (mysqlapi.mysql_real_query(h, sql.data(), sql.size()) != 0)
+    fail(std::string("setup failed: ") + mysqlapi.mysql_error(h) + "\n" + sql);
   if (MYSQL_RES* r = mysqlapi.mysql_store_result(h)) mysqlapi.mysql_free_result(r);
 }
 
-int64_t count(MYSQL* h, const std::string& table) {
+long long count(MYSQL* h, const std::string& table) {
   const std::string sql = "select count(*) from " + table;
   if (mysqlapi.mysql_real_query(h, sql.data(), sql.size()) != 0) return -1;
   MYSQL_RES* r = mysqlapi.mysql_store_result(h);
   if (!r) return -1;
   MYSQL_ROW row = mysqlapi.mysql_fetch_row(r);
-  const int64_t n = row && row[0] ? std::atoll(row[0]) : -1;
+  const long long n = row && row[0] ? std::atoll(row[0]) : -1;
   mysqlapi.mysql_free_result(r);
   return n;
 }
 
-bool setup() {
-  if (env("FENWRIGHT_TEST_DB_SOCKET").empty()) {
-    std::fprintf(stderr, "query_bench needs the private server: run bench/query_bench.sh\n");
-    return false;
+// The connection and transaction of the main form, set up as its stored
+// definition sets them.
+struct environment {
+  tcomponent form{nullptr};
+  tmsemysqlconnection* conn = new tmsemysqlconnection(&form);
+  tmsesqltransaction* trans = new tmsesqltransaction(&form);
+
+  environment() {
+    conn->setname("tmsemysqlconnection1");
+    conn->setHostName("localhost");
+    conn->setUserName(env("FENWRIGHT_TEST_DB_USER"));
+    conn->setPassword(env("FENWRIGHT_TEST_DB_PASSWORD"));
+    conn->setDatabaseName(utf8towide(env("FENWRIGHT_TEST_DB_NAME")));
+    trans->setname("tmsesqltransaction1");
+    trans->setDatabase(conn);
+    conn->setTransaction(trans);
+    conn->setConnected(true);
   }
-  static environment e;
-  e.form = std::make_unique<tcomponent>(nullptr);
-  e.conn = new tmsemysqlconnection(e.form.get());
-  e.conn->setname("tmsemysqlconnection1");
-  e.conn->setHostName("localhost");
-  e.conn->setUserName(env("FENWRIGHT_TEST_DB_USER"));
-  e.conn->setPassword(env("FENWRIGHT_TEST_DB_PASSWORD"));
-  e.conn->setDatabaseName(utf8towide(env("FENWRIGHT_TEST_DB_NAME")));
-  e.trans = new tmsesqltransaction(e.form.get());
-  e.trans->setname("tmsesqltransaction1");
-  e.trans->setDatabase(e.conn);
-  e.conn->setTransaction(e.trans);
-  e.conn->setConnected(true);
-  MYSQL* h = e.conn->handle();
-  for (int64_t n : rowcounts) {
-    const std::string t = tablename(n);
-    if (count(h, t) == n) continue;
+
+  void maketable(long long rows) {
+    MYSQL* h = conn->handle();
+    const std::string t = tablename(rows);
+    if (count(h, t) == rows) return;
     run(h, "drop table if exists " + t);
     run(h, "create table " + t + " (intcol int primary key, txtcol text)");
     // 8 digits, 90 letters and 2 more: 100 bytes per value.
     run(h, "insert into " + t + " select seq, concat(lpad(seq, 8, '0'), repeat('abcdefghij', 9), "
-           "'xx') from seq_1_to_" + std::to_string(n));
+           "'xx') from seq_1_to_" + std::to_string(rows));
   }
-  e.trans->setActive(true);
-  e.ok = true;
-  sharedenv = &e;
-  return true;
-}
+};
 
-// Seen by a link registered ahead of the query's own: the moment all rows
-// are in and the self-close has not yet run.
-class peakprobe : public TDatalink {
+// ---- the system: a query whose own data source closes it again ----------------------
+
+// Hears the browse state, which the query reaches with all its rows fetched
+// just before its self-close releases them.
+class rowcounter : public TDatalink {
  public:
-  peak* target = nullptr;
-  memorymark base;
+  long long rows = -1;
 
  protected:
   void dataevent(TDataEvent event, intptr_t info) override {
-    if (target && event == deUpdateState && dataset() && dataset()->state() == dsBrowse) {
-      auto* q = static_cast<tmsebufdataset*>(dataset());
-      target->heap = heapinuse() - base.heap;
-      target->rss = resident() - base.rss;
-      target->rows = q->recordcount();
-    }
+    if (event == deUpdateState && dataset() && dataset()->state() == dsBrowse)
+      rows = dataset()->recordcount();
     TDatalink::dataevent(event, info);
   }
 };
 
-struct results {
-  std::map<int64_t, double> floorbest, systembest;
-  std::map<int64_t, peak> floorpeak, systempeak;
-};
-results measured;
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void BM_system(benchmark::State& state) {
-  const int64_t n = state.range(0);
-  TDatasource source(nullptr);
-  peakprobe probe;
-  probe.setdatasource(&source);
-  tmsesqlquery q(nullptr);
-  q.setname("q1");
-  q.SQL().add(utf8towide("select * from " + tablename(n) + ";"));
-  q.setTransaction(sharedenv->trans);
-  q.setdatabase(sharedenv->conn);
-  q.setDataSource(&source);
-  source.setdataset(&q);
-  bool first = true;
-  double best = 1e100;
-  for (auto _ : state) {
-    peak p;
-    if (first) {
-      malloc_trim(0);
-      probe.base = memorymark{};
-      probe.target = &p;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    q.setactive(true);
-    best = std::min(best, seconds(start));
-    if (first) {
-      p.payload = static_cast<size_t>(n) * (sizeof(int32_t) + textlength);
-      measured.systempeak[n] = p;
-      probe.target = nullptr;
-      first = false;
-    }
-    if (q.active()) state.SkipWithError("the query did not close itself");
+class systempress {
+ public:
+  systempress(environment& e, long long rows) {
+    counter.setdatasource(&source);
+    query.setname("q1");
+    query.SQL().add(utf8towide("select * from " + tablename(rows) + ";"));
+    query.setTransaction(e.trans);
+    query.setdatabase(e.conn);
+    query.setDataSource(&source);
+    source.setdataset(&query);
   }
-  measured.systembest[n] = best;
-  state.counters["rows"] = static_cast<double>(n);
-  probe.setdatasource(nullptr);
-}
+  ~systempress() { counter.setdatasource(nullptr); }
 
-// ---- the floor: the same client calls, rows kept in plain vectors -------------
+  long long press() {
+    counter.rows = -1;
+    query.setactive(true);
+    if (query.active()) fail("the query did not close itself");
+    return counter.rows;
+  }
 
-struct floorrow {
-  int32_t intcol;
-  bool null;
-  std::string txtcol;
+ private:
+  TDatasource source{nullptr};
+  rowcounter counter;
+  tmsesqlquery query{nullptr};
+};
+
+// ---- the floor: the same client calls, rows in one compact arena ---------------------
+
+// Rows as the floor keeps them: int32, uint32 length (nulltext for a null
+// text), then the text bytes. The arena is reserved for the rows the table
+// is known to hold, so it is never moved or copied; its pages are touched
+// only as rows arrive.
+class rowarena {
+ public:
+  static constexpr uint32_t nulltext = UINT32_MAX;
+
+  explicit rowarena(size_t reserve) : fcapacity(reserve) {
+    fbytes.reset(static_cast<char*>(std::malloc(fcapacity ? fcapacity : 1)));
+    if (!fbytes) fail("out of memory");
+  }
+
+  // Room for one row with length text bytes; returns where the text goes.
+  char* add(int32_t id, uint32_t length) {
+    const size_t textbytes = length == nulltext ? 0 : length;
+    if (fsize + 8 + textbytes > fcapacity) fail("the floor's arena is too small");
+    char* row = fbytes.get() + fsize;
+    std::memcpy(row, &id, 4);
+    std::memcpy(row + 4, &length, 4);
+    fsize += 8 + textbytes;
+    ++frows;
+    return row + 8;
+  }
+  long long rows() const { return frows; }
+
+ private:
+  struct freer {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, freer> fbytes;
+  size_t fcapacity;
+  size_t fsize = 0;
+  long long frows = 0;
 };
 
 MYSQL_STMT* prepared(MYSQL* h, const std::string& sql, MYSQL_RES*& metadata) {
   MYSQL_STMT* s = mysqlapi.mysql_stmt_init(h);
-  if (!s || mysqlapi.mysql_stmt_prepare(s, sql.data(), sql.size()) != 0) std::abort();
+  if (!s || mysqlapi.mysql_stmt_prepare(s, sql.data(), sql.size()) != 0)
+    fail("floor: prepare failed: " + sql);
   metadata = mysqlapi.mysql_stmt_result_metadata(s);
   if (metadata) mysqlapi.mysql_num_fields(metadata);
   return s;
 }
 
+// Runs the statement and describes its result as the system does.
 void execute(MYSQL* h, MYSQL_STMT* s, unsigned int columns) {
   mysqlapi.mysql_stmt_free_result(s);
   if (mysqlapi.mysql_stmt_bind_param(s, nullptr) != 0 || mysqlapi.mysql_stmt_execute(s) != 0)
-    std::abort();
-  benchmark::DoNotOptimize(mysqlapi.mysql_stmt_affected_rows(s));
-  benchmark::DoNotOptimize(mysqlapi.mysql_stmt_insert_id(s));
+    fail("floor: execute failed");
+  volatile my_ulonglong affected = mysqlapi.mysql_stmt_affected_rows(s);
+  volatile my_ulonglong insertid = mysqlapi.mysql_stmt_insert_id(s);
+  (void)affected;
+  (void)insertid;
   MY_CHARSET_INFO cs{};
   mysqlapi.mysql_get_character_set_info(h, &cs);
   MYSQL_RES* m = mysqlapi.mysql_stmt_result_metadata(s);
-  for (unsigned int c = 0; c < columns; ++c)
-    benchmark::DoNotOptimize(mysqlapi.mysql_fetch_field_direct(m, c));
+  for (unsigned int c = 0; c < columns; ++c) mysqlapi.mysql_fetch_field_direct(m, c);
   mysqlapi.mysql_free_result(m);
 }
 
-void flooropen(MYSQL* h, const std::string& table, peak* p, const memorymark& base) {
-  MYSQL_RES* m1 = nullptr;
-  MYSQL_RES* m2 = nullptr;
-  MYSQL_STMT* s1 = prepared(h, "select * from " + table, m1);
-  {
-    MYSQL_STMT* s2 = prepared(h, "show index from " + table, m2);
-    const unsigned int columns = mysqlapi.mysql_num_fields(m2);
-    execute(h, s2, columns);
-    std::vector<MYSQL_BIND> binds(columns);
-    std::vector<std::string> buffers(columns, std::string(512, '\0'));
-    std::vector<unsigned long> lengths(columns);
-    std::vector<my_bool> nulls(columns);
-    for (unsigned int c = 0; c < columns; ++c) {
-      binds[c].buffer_type = MYSQL_TYPE_VAR_STRING;
-      binds[c].buffer = buffers[c].data();
-      binds[c].buffer_length = buffers[c].size();
-      binds[c].length = &lengths[c];
-      binds[c].is_null = &nulls[c];
-    }
-    if (mysqlapi.mysql_stmt_bind_result(s2, binds.data()) != 0) std::abort();
-    std::vector<std::string> keys;
-    while (mysqlapi.mysql_stmt_fetch(s2) != MYSQL_NO_DATA) keys.push_back(buffers[2]);
-    mysqlapi.mysql_stmt_free_result(s2);
-    mysqlapi.mysql_stmt_close(s2);
-    mysqlapi.mysql_free_result(m2);
+// The index information: read whole, its key names kept.
+void floorindexinfo(MYSQL* h, const std::string& table) {
+  MYSQL_RES* m = nullptr;
+  MYSQL_STMT* s = prepared(h, "show index from " + table, m);
+  const unsigned int columns = mysqlapi.mysql_num_fields(m);
+  execute(h, s, columns);
+  constexpr unsigned long buffersize = 512;
+  std::vector<MYSQL_BIND> binds(columns);
+  std::vector<char> buffers(columns * buffersize);
+  std::vector<unsigned long> lengths(columns);
+  std::vector<my_bool> nulls(columns);
+  for (unsigned int c = 0; c < columns; ++c) {
+    binds[c].buffer_type = MYSQL_TYPE_VAR_STRING;
+    binds[c].buffer = buffers.data() + c * buffersize;
+    binds[c].buffer_length = buffersize;
+    binds[c].length = &lengths[c];
+    binds[c].is_null = &nulls[c];
   }
-  execute(h, s1, 2);
+  if (mysqlapi.mysql_stmt_bind_result(s, binds.data()) != 0) fail("floor: bind failed");
+  std::vector<std::string> keys;
+  while (mysqlapi.mysql_stmt_fetch(s) != MYSQL_NO_DATA)
+    keys.emplace_back(buffers.data() + 2 * buffersize, lengths[2]);
+  mysqlapi.mysql_stmt_free_result(s);
+  mysqlapi.mysql_stmt_close(s);
+  mysqlapi.mysql_free_result(m);
+}
+
+long long floorpress(MYSQL* h, long long rows) {
+  const std::string table = tablename(rows);
+  MYSQL_RES* metadata = nullptr;
+  MYSQL_STMT* s = prepared(h, "select * from " + table, metadata);
+  floorindexinfo(h, table);
+  execute(h, s, 2);
+
   MYSQL_BIND binds[2]{};
   int32_t id = 0;
   unsigned long lengths[2]{};
@@ -260,96 +289,124 @@ void flooropen(MYSQL* h, const std::string& table, peak* p, const memorymark& ba
     binds[c].length = &lengths[c];
     binds[c].is_null = &nulls[c];
   }
-  if (mysqlapi.mysql_stmt_bind_result(s1, binds) != 0) std::abort();
-  std::vector<floorrow> rows;
+  if (mysqlapi.mysql_stmt_bind_result(s, binds) != 0) fail("floor: bind failed");
+  rowarena arena(static_cast<size_t>(rows) * (8 + textlength));
   for (;;) {
-    const int r = mysqlapi.mysql_stmt_fetch(s1);
+    const int r = mysqlapi.mysql_stmt_fetch(s);
     if (r == MYSQL_NO_DATA) break;
-    if (r != 0 && r != MYSQL_DATA_TRUNCATED) std::abort();
-    floorrow row{id, nulls[1] != 0, {}};
-    if (!row.null && lengths[1] > 0) {
-      row.txtcol.resize(lengths[1]);
-      binds[1].buffer = row.txtcol.data();
-      binds[1].buffer_length = lengths[1];
-      if (mysqlapi.mysql_stmt_fetch_column(s1, &binds[1], 1, 0) != 0) std::abort();
+    if (r != 0 && r != MYSQL_DATA_TRUNCATED) fail("floor: fetch failed");
+    const uint32_t length = nulls[1] ? rowarena::nulltext : static_cast<uint32_t>(lengths[1]);
+    char* text = arena.add(id, length);
+    if (length != rowarena::nulltext && length > 0) {
+      binds[1].buffer = text;
+      binds[1].buffer_length = length;
+      if (mysqlapi.mysql_stmt_fetch_column(s, &binds[1], 1, 0) != 0) fail("floor: fetch failed");
       binds[1].buffer = nullptr;
       binds[1].buffer_length = 0;
     }
-    rows.push_back(std::move(row));
   }
-  mysqlapi.mysql_stmt_free_result(s1);
-  if (p) {
-    p->heap = heapinuse() - base.heap;
-    p->rss = resident() - base.rss;
-    p->rows = static_cast<int64_t>(rows.size());
-  }
-  mysqlapi.mysql_stmt_close(s1);
-  mysqlapi.mysql_free_result(m1);
+  mysqlapi.mysql_stmt_free_result(s);
+  mysqlapi.mysql_stmt_close(s);
+  mysqlapi.mysql_free_result(metadata);
+  return arena.rows();
 }
 
-void BM_floor(benchmark::State& state) {
-  const int64_t n = state.range(0);
-  const std::string table = tablename(n);
-  bool first = true;
-  double best = 1e100;
-  for (auto _ : state) {
-    peak p;
-    memorymark base;
-    if (first) {
-      malloc_trim(0);
-      base = memorymark{};
-    }
-    const auto start = std::chrono::steady_clock::now();
-    flooropen(sharedenv->conn->handle(), table, first ? &p : nullptr, base);
-    best = std::min(best, seconds(start));
-    if (first) {
-      p.payload = static_cast<size_t>(n) * (sizeof(int32_t) + textlength);
-      measured.floorpeak[n] = p;
-      first = false;
+// ---- the run ------------------------------------------------------------------------
+
+struct series {
+  std::vector<double> wall, cpu, peak;
+  void add(const pressfigures& f) {
+    wall.push_back(f.wall);
+    cpu.push_back(f.cpu);
+    peak.push_back(f.peak);
+  }
+};
+
+struct rowcountresult {
+  long long rows;
+  int presses;
+  series floor, system;
+};
+
+rowcountresult measurerows(environment& e, long long rows, int presses) {
+  rowcountresult result{rows, presses, {}, {}};
+  systempress sys(e, rows);
+  MYSQL* h = e.conn->handle();
+  long long fetched = 0;
+  auto floorrun = [&] { fetched = floorpress(h, rows); };
+  auto systemrun = [&] { fetched = sys.press(); };
+  auto check = [&](const char* who) {
+    if (fetched != rows)
+      fail(std::string(who) + " fetched " + std::to_string(fetched) + " of " +
+           std::to_string(rows) + " rows");
+  };
+  // One press each first: the server's caches and the client's code warm up.
+  measure(floorrun);
+  check("the floor");
+  measure(systemrun);
+  check("the system");
+  for (int i = 0; i < presses; ++i) {
+    if (i % 2 == 0) {
+      result.floor.add(measure(floorrun));
+      check("the floor");
+      result.system.add(measure(systemrun));
+      check("the system");
+    } else {
+      result.system.add(measure(systemrun));
+      check("the system");
+      result.floor.add(measure(floorrun));
+      check("the floor");
     }
   }
-  measured.floorbest[n] = best;
-  state.counters["rows"] = static_cast<double>(n);
+  return result;
 }
 
-void registerall() {
-  for (int64_t n : rowcounts) {
-    auto* f = benchmark::RegisterBenchmark(("floor/" + std::to_string(n)).c_str(), BM_floor);
-    auto* s = benchmark::RegisterBenchmark(("system/" + std::to_string(n)).c_str(), BM_system);
-    for (auto* b : {f, s}) {
-      b->Arg(n)->Unit(benchmark::kMillisecond);
-      if (n >= 1000000) b->Iterations(5);
-    }
-  }
-}
-
-void report() {
-  std::printf("\n%10s %12s %12s %8s %8s | %12s %12s %12s %12s %12s\n", "rows", "floor ms",
-              "system ms", "ratio", "target", "payload B/r", "sys heap B/r", "sys rss B/r",
-              "flr heap B/r", "rss/payload");
-  for (int64_t n : rowcounts) {
-    const double f = measured.floorbest[n] * 1e3;
-    const double s = measured.systembest[n] * 1e3;
-    const peak& sp = measured.systempeak[n];
-    const peak& fp = measured.floorpeak[n];
-    const double rows = static_cast<double>(std::max<int64_t>(sp.rows, 1));
-    const char* target = n == 1 ? "1.10" : n == 1000000 ? "1.30" : "-";
-    std::printf("%10lld %12.3f %12.3f %8.3f %8s | %12.1f %12.1f %12.1f %12.1f %12.2f\n",
-                static_cast<long long>(n), f, s, s / f, target, sp.payload / rows, sp.heap / rows,
-                sp.rss / rows, fp.heap / rows, sp.payload ? double(sp.rss) / sp.payload : 0.0);
-    if (sp.rows != n) std::printf("  (the system held %lld rows)\n", static_cast<long long>(sp.rows));
-  }
+void printrow(const rowcountresult& r) {
+  const double payload = double(r.rows) * payloadperrow;
+  const double fw = bench::median(r.floor.wall) * 1e3, sw = bench::median(r.system.wall) * 1e3;
+  const double fc = bench::median(r.floor.cpu) * 1e3, sc = bench::median(r.system.cpu) * 1e3;
+  const double fm = bench::median(r.floor.peak) / payload,
+               sm = bench::median(r.system.peak) / payload;
+  std::printf("%9lld %7d | %10.3f %10.3f %6.3f | %10.3f %10.3f %6.3f | %9.3f %9.3f %6.3f\n", r.rows,
+              r.presses, fw, sw, sw / fw, fc, sc, sc / fc, fm, sm, sm / fm);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!setup()) return 1;
-  registerall();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  report();
-  benchmark::Shutdown();
-  sharedenv->form.reset();
-  return 0;
+  if (env("FENWRIGHT_TEST_DB_SOCKET").empty())
+    fail("needs the private server: run bench/query_bench.sh");
+  // The row counts to run, 1 10000 1000000 when none are given.
+  std::vector<long long> rowcounts;
+  for (int i = 1; i < argc; ++i) rowcounts.push_back(std::atoll(argv[i]));
+  if (rowcounts.empty()) rowcounts = {1, 10000, 1000000};
+
+  environment e;
+  for (long long n : rowcounts) e.maketable(n);
+  e.trans->setActive(true);
+
+  std::vector<rowcountresult> results;
+  for (long long n : rowcounts) results.push_back(measurerows(e, n, n >= 1000000 ? 5 : 11));
+
+  std::printf("\nOne press against the floor (medians; ratio = system / floor)\n");
+  std::printf("%9s %7s | %10s %10s %6s | %10s %10s %6s | %9s %9s %6s\n", "", "", "wall ms", "",
+              "", "cpu ms", "", "", "peak rss", "/payload", "");
+  std::printf("%9s %7s | %10s %10s %6s | %10s %10s %6s | %9s %9s %6s\n", "rows", "presses",
+              "floor", "system", "ratio", "floor", "system", "ratio", "floor", "system", "ratio");
+  for (const rowcountresult& r : results) printrow(r);
+
+  std::printf("\nTargets\n");
+  bench::targets t;
+  for (const rowcountresult& r : results) {
+    const std::string rows = std::to_string(r.rows) + " rows";
+    t.check("wall time, system / floor, " + rows,
+            bench::median(r.system.wall) / bench::median(r.floor.wall), 1.10);
+    if (r.rows >= 10000)
+      t.check("cpu time, system / floor, " + rows,
+              bench::median(r.system.cpu) / bench::median(r.floor.cpu), 1.5);
+    if (r.rows >= 1000000)
+      t.check("peak resident memory / payload, " + rows,
+              bench::median(r.system.peak) / (double(r.rows) * payloadperrow), 1.30);
+  }
+  return t.exitstatus();
 }
