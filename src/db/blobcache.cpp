@@ -39,19 +39,21 @@ tblobcache::slot tblobcache::allocate(size_t size) {
   if (size >= freedmark) throw Exception("Blob value too large");
   const auto len = static_cast<uint32_t>(size);
   if (!ffree.empty()) {
-    const int64_t key = ffree.back();
+    const freeentry f = ffree.back();
     ffree.pop_back();
-    entry& e = fentries[static_cast<size_t>(key)];
-    if (e.capacity < len) {
-      e.data = storage(size);
-      e.capacity = len;
-    }
-    e.size = len;
-    return {key, e.data};
+    entryblock& b = block(f.key);
+    if (f.capacity < len) b.data[at(f.key)] = storage(size);
+    b.size[at(f.key)] = len;
+    return {f.key, b.data[at(f.key)]};
   }
+  const int64_t key = fcount;
+  if (at(key) == 0) fentries.push_back(std::make_unique_for_overwrite<entryblock>());
   char* data = storage(size);
-  fentries.push_back({data, len, len});
-  return {static_cast<int64_t>(fentries.size() - 1), data};
+  entryblock& b = block(key);
+  b.data[at(key)] = data;
+  b.size[at(key)] = len;
+  ++fcount;
+  return {key, data};
 }
 
 int64_t tblobcache::add(std::string_view value) {
@@ -61,25 +63,27 @@ int64_t tblobcache::add(std::string_view value) {
 }
 
 std::string_view tblobcache::value(int64_t key) const {
-  if (key < 0 || static_cast<size_t>(key) >= fentries.size()) throw Exception("Invalid blob key");
-  const entry& e = fentries[static_cast<size_t>(key)];
-  if (e.size == freedmark) throw Exception("Blob entry was freed");
-  return {e.data, e.size};
+  if (key < 0 || key >= fcount) throw Exception("Invalid blob key");
+  const entryblock& b = *fentries[static_cast<size_t>(key >> entryshift)];
+  const uint32_t size = b.size[at(key)];
+  if (size == freedmark) throw Exception("Blob entry was freed");
+  return {b.data[at(key)], size};
 }
 
 void tblobcache::release(int64_t key) {
-  if (key < 0 || static_cast<size_t>(key) >= fentries.size()) throw Exception("Invalid blob key");
-  entry& e = fentries[static_cast<size_t>(key)];
-  if (e.size == freedmark) return;
-  e.size = freedmark;
-  ffree.push_back(key);
+  if (key < 0 || key >= fcount) throw Exception("Invalid blob key");
+  uint32_t& size = block(key).size[at(key)];
+  if (size == freedmark) return;
+  ffree.push_back({key, size});
+  size = freedmark;
 }
 
 void tblobcache::clear() {
   // Swap with empties so that the memory really goes back.
-  std::vector<entry>().swap(fentries);
-  std::vector<int64_t>().swap(ffree);
+  std::vector<std::unique_ptr<entryblock>>().swap(fentries);
+  std::vector<freeentry>().swap(ffree);
   std::vector<std::unique_ptr<char[]>>().swap(fblocks);
+  fcount = 0;
   fblockpos = nullptr;
   fblockleft = 0;
 }

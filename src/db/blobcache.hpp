@@ -1,8 +1,10 @@
 #pragma once
 // The buffered data set's store of memo and blob values. A record holds only
-// the 64-bit key of its value's entry; the bytes live in large shared blocks,
-// so a million short values cost a million entries and no million heap
-// objects. A freed entry is handed out again before the cache grows.
+// the 64-bit key of its value's entry; the bytes live in large shared blocks
+// and the entries (address and length, 12 bytes) in blocks of their own that
+// are never moved or copied, so a million short values cost a million
+// entries and no million heap objects. A freed entry is handed out again
+// before the cache grows, with the room of the value it held.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,19 +34,27 @@ class tblobcache {
   void clear();
 
   // Live entries.
-  size_t count() const { return fentries.size() - ffree.size(); }
+  size_t count() const { return static_cast<size_t>(fcount) - ffree.size(); }
 
  private:
   static constexpr uint32_t freedmark = UINT32_MAX;
-  struct entry {
-    char* data;
-    uint32_t size;      // freedmark when the entry is free
-    uint32_t capacity;  // bytes at data, kept for reuse
+  static constexpr unsigned entryshift = 10;
+  static constexpr size_t entriesperblock = size_t(1) << entryshift;
+  struct entryblock {
+    char* data[entriesperblock];
+    uint32_t size[entriesperblock];  // freedmark when the entry is free
+  };
+  struct freeentry {
+    int64_t key;
+    uint32_t capacity;  // bytes at the entry's data
   };
   char* storage(size_t size);
+  entryblock& block(int64_t key) { return *fentries[static_cast<size_t>(key >> entryshift)]; }
+  static size_t at(int64_t key) { return static_cast<size_t>(key) & (entriesperblock - 1); }
 
-  std::vector<entry> fentries;
-  std::vector<int64_t> ffree;
+  std::vector<std::unique_ptr<entryblock>> fentries;
+  int64_t fcount = 0;  // entries made, live or free
+  std::vector<freeentry> ffree;
   std::vector<std::unique_ptr<char[]>> fblocks;
   char* fblockpos = nullptr;
   size_t fblockleft = 0;

@@ -41,7 +41,8 @@ void tmsebufdataset::internalopen() {
   flayout.build(kinds);
   for (size_t i = 0; i < fdatafields.size(); ++i)
     fdatafields[i]->bind(static_cast<int>(i), flayout.slot(static_cast<int>(i)));
-  frecord = std::make_unique<trecordbuilder>(flayout, fblobs);
+  fstore.reset(flayout.recordsize());
+  frecord = std::make_unique<trecordbuilder>(flayout, fstore, fblobs);
   fcursor = -1;
   fallfetched = false;
 }
@@ -49,7 +50,6 @@ void tmsebufdataset::internalopen() {
 void tmsebufdataset::internalclose() {
   // The working record goes before the cache whose entries it may hold.
   frecord.reset();
-  std::vector<const std::byte*>().swap(frows);
   fstore.clear();
   fblobs.clear();
   for (TField* f : fdatafields) f->unbind();
@@ -69,7 +69,7 @@ void tmsebufdataset::fetchrows(int64_t count) {
       }
       frecord->reset();
       for (TField* f : fdatafields) loadfield(*f, *frecord);
-      frows.push_back(frecord->commit(fstore));
+      frecord->commit();
     }
   } catch (...) {
     // A cursor that failed is not asked again; the rows read so far stay.
@@ -106,6 +106,6 @@ TGetResult tmsebufdataset::getrecord(trecordbuffer& buffer, TGetMode mode) {
       if (fcursor < 0 || fcursor >= recordcount()) return grError;
       break;
   }
-  buffer = {frows[static_cast<size_t>(fcursor)], fcursor};
+  buffer = {fstore.record(fcursor), fcursor};
   return grOK;
 }

@@ -29,7 +29,7 @@ class tmsebufdataset : public tmdbdataset {
   void setpacketrecords(int32_t value) { fpacketrecords = value == 0 ? 1 : value; }
 
   // Rows read so far.
-  int64_t recordcount() const override { return static_cast<int64_t>(frows.size()); }
+  int64_t recordcount() const override { return fstore.count(); }
   bool allrowsfetched() const { return fallfetched; }
   const trecordlayout& recordlayout() const { return flayout; }
   const tblobcache& blobcache() const { return fblobs; }
@@ -65,7 +65,6 @@ class tmsebufdataset : public tmdbdataset {
   trecordstore fstore;
   std::unique_ptr<trecordbuilder> frecord;  // the working record of a fetch
   std::vector<TField*> fdatafields;         // the fields a fetch loads
-  std::vector<const std::byte*> frows;
   int64_t fcursor = -1;
   bool fallfetched = false;
 };

@@ -7,83 +7,93 @@
 
 namespace {
 
+struct textref {
+  const char16_t* text;
+  uint32_t length;
+};
+// Packed: the slot holds the address and the length and no padding.
+constexpr uint32_t textrefsize = sizeof(const char16_t*) + sizeof(uint32_t);
+
 constexpr uint32_t slotsize(tslotkind kind) {
   switch (kind) {
     case tslotkind::none: return 0;
     case tslotkind::int32: return 4;
-    case tslotkind::wstring: return 8;  // two 32-bit words
+    case tslotkind::wstring: return textrefsize;
     default: return 8;
   }
 }
 
-constexpr uint32_t alignup(uint32_t v, uint32_t a) { return a ? (v + a - 1) / a * a : v; }
-
-struct textref {
-  uint32_t offset;
-  uint32_t length;
-};
-
-constexpr size_t storeblock = size_t(1) << 20;
-constexpr size_t maxalign = alignof(std::max_align_t);
-// A few rows should not cost a large block: blocks start small and double up
-// to the full size.
-size_t nextstoreblock(size_t blocks) {
-  return std::min(storeblock, (storeblock >> 8) << std::min<size_t>(blocks, 8));
-}
+// A block of records holds about this many bytes, so that a few rows cost
+// one small block and a million rows a few hundred that are never copied.
+constexpr size_t recordblockbytes = size_t(1) << 16;
+constexpr size_t textblockunits = size_t(1) << 15;
 
 }  // namespace
 
 void trecordlayout::build(std::span<const tslotkind> kinds) {
   fslots.assign(kinds.size(), {});
-  // The null flags come first; then each slot on its own alignment, widest
-  // kinds not reordered so that a slot's place follows from the field order.
   uint32_t pos = static_cast<uint32_t>(kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) {
-    const uint32_t size = slotsize(kinds[i]);
-    const uint32_t align = kinds[i] == tslotkind::wstring ? 4 : size;
-    pos = alignup(pos, align);
     fslots[i] = {pos, kinds[i]};
-    pos += size;
+    pos += slotsize(kinds[i]);
   }
-  ffixedsize = alignup(pos, 2);
+  frecordsize = pos;
 }
 
 void trecordlayout::clear() {
   fslots.clear();
-  ffixedsize = 0;
+  frecordsize = 0;
 }
 
 std::u16string_view trecordlayout::readwstring(const std::byte* record, uint32_t offset) {
-  const auto ref = read<textref>(record, offset);
-  return {reinterpret_cast<const char16_t*>(record + ref.offset), ref.length};
+  textref ref;
+  std::memcpy(&ref.text, record + offset, sizeof ref.text);
+  std::memcpy(&ref.length, record + offset + sizeof ref.text, sizeof ref.length);
+  return {ref.text, ref.length};
 }
 
-std::byte* trecordstore::allocate(size_t size) {
-  size = (size + maxalign - 1) / maxalign * maxalign;
-  if (size > storeblock / 4) {
-    fblocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-    return fblocks.back().get();
+void trecordstore::reset(size_t recordsize) {
+  // Swap with empties so that the memory really goes back.
+  std::vector<std::unique_ptr<std::byte[]>>().swap(fblocks);
+  std::vector<std::unique_ptr<char16_t[]>>().swap(ftextblocks);
+  ftextpos = nullptr;
+  ftextleft = 0;
+  fcount = 0;
+  // A record of no fields still needs an address of its own.
+  frecordsize = std::max<size_t>(recordsize, 1);
+  fshift = 0;
+  while ((frecordsize << (fshift + 1)) <= recordblockbytes) ++fshift;
+  fmask = (int64_t(1) << fshift) - 1;
+}
+
+std::byte* trecordstore::next() {
+  const auto block = static_cast<size_t>(fcount >> fshift);
+  if (block == fblocks.size())
+    fblocks.push_back(std::make_unique_for_overwrite<std::byte[]>(frecordsize << fshift));
+  std::byte* r = fblocks[block].get() + static_cast<size_t>(fcount & fmask) * frecordsize;
+  std::memset(r, 0, frecordsize);
+  return r;
+}
+
+char16_t* trecordstore::text(size_t units) {
+  if (units == 0) return nullptr;
+  if (units > textblockunits / 4) {
+    ftextblocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    return ftextblocks.back().get();
   }
-  if (size > fleft) {
-    const size_t n = std::max(size, nextstoreblock(fblocks.size()));
-    fblocks.push_back(std::make_unique_for_overwrite<std::byte[]>(n));
-    fpos = fblocks.back().get();
-    fleft = n;
+  if (units > ftextleft) {
+    ftextblocks.push_back(std::make_unique_for_overwrite<char16_t[]>(textblockunits));
+    ftextpos = ftextblocks.back().get();
+    ftextleft = textblockunits;
   }
-  std::byte* p = fpos;
-  fpos += size;
-  fleft -= size;
+  char16_t* p = ftextpos;
+  ftextpos += units;
+  ftextleft -= units;
   return p;
 }
 
-void trecordstore::clear() {
-  std::vector<std::unique_ptr<std::byte[]>>().swap(fblocks);
-  fpos = nullptr;
-  fleft = 0;
-}
-
-trecordbuilder::trecordbuilder(const trecordlayout& layout, tblobcache& blobs)
-    : flayout(layout), fblobs(blobs), fscratch(layout.fixedsize()) {}
+trecordbuilder::trecordbuilder(const trecordlayout& layout, trecordstore& store, tblobcache& blobs)
+    : flayout(layout), fstore(store), fblobs(blobs) {}
 
 trecordbuilder::~trecordbuilder() { releaseblobs(); }
 
@@ -94,18 +104,17 @@ void trecordbuilder::releaseblobs() {
 
 void trecordbuilder::reset() {
   releaseblobs();
-  std::fill(fscratch.begin(), fscratch.end(), std::byte{0});
-  ftext.clear();
+  frecord = fstore.next();
 }
 
-void trecordbuilder::setnull(int field) { fscratch[static_cast<size_t>(field)] = std::byte{1}; }
-
 void trecordbuilder::setwstring(int field, std::u16string_view value) {
-  // Offsets count from the record's start; the text follows the fixed part.
-  const uint64_t offset = uint64_t(flayout.fixedsize()) + ftext.size() * 2;
-  if (offset + value.size() * 2 > UINT32_MAX) throw Exception("Record too large");
-  ftext.append(value);
-  put(field, textref{static_cast<uint32_t>(offset), static_cast<uint32_t>(value.size())});
+  if (value.size() > UINT32_MAX) throw Exception("Text value too large");
+  char16_t* text = fstore.text(value.size());
+  if (!value.empty()) std::memcpy(text, value.data(), value.size() * sizeof(char16_t));
+  const auto length = static_cast<uint32_t>(value.size());
+  const uint32_t offset = flayout.slot(field).offset;
+  std::memcpy(frecord + offset, &text, sizeof text);
+  std::memcpy(frecord + offset + sizeof text, &length, sizeof length);
 }
 
 char* trecordbuilder::allocblob(int field, size_t size) {
@@ -120,11 +129,10 @@ void trecordbuilder::setblob(int field, std::string_view value) {
   if (!value.empty()) std::memcpy(data, value.data(), value.size());
 }
 
-const std::byte* trecordbuilder::commit(trecordstore& store) {
-  const size_t fixed = fscratch.size();
-  std::byte* record = store.allocate(fixed + ftext.size() * 2);
-  std::memcpy(record, fscratch.data(), fixed);
-  if (!ftext.empty()) std::memcpy(record + fixed, ftext.data(), ftext.size() * 2);
+const std::byte* trecordbuilder::commit() {
   fblobkeys.clear();  // the row owns them now
-  return record;
+  fstore.commit();
+  const std::byte* r = frecord;
+  frecord = nullptr;
+  return r;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// How the buffered data set keeps its rows: a record is one block with a null
-// flag per field followed by one value slot per field, each aligned to its
-// kind. Wide texts follow the slots inside the same block; memo and blob
-// values live in the blob cache and the slot holds the entry's key. Records
-// come out of a block store, so a row costs no heap object of its own.
+// How the buffered data set keeps its rows: a record is a null flag per
+// field followed by one value slot per field, packed without padding (values
+// are read with memcpy), so every record of a data set has the same size.
+// Records lie in blocks that never move and are found by their row number:
+// a row costs its record and nothing else. Wide texts live in the store's
+// text blocks and the slot points at them; memo and blob values live in the
+// blob cache and the slot holds the entry's key.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +23,7 @@ enum class tslotkind : uint8_t {
   float64,
   bcd,       // 64-bit fixed point with four decimals
   datetime,  // days since 1899-12-30 as a double
-  wstring,   // offset and length (UTF-16 units) of text behind the slots
+  wstring,   // address and length (UTF-16 units) of text in the store
   blob,      // 64-bit key of a blob cache entry
 };
 
@@ -38,8 +40,8 @@ class trecordlayout {
 
   int fieldcount() const { return static_cast<int>(fslots.size()); }
   const tfieldslot& slot(int field) const { return fslots[static_cast<size_t>(field)]; }
-  // Bytes before any text.
-  uint32_t fixedsize() const { return ffixedsize; }
+  // Bytes of one record.
+  uint32_t recordsize() const { return frecordsize; }
 
   static bool isnull(const std::byte* record, int field) {
     return record[static_cast<size_t>(field)] != std::byte{0};
@@ -54,31 +56,50 @@ class trecordlayout {
 
  private:
   std::vector<tfieldslot> fslots;
-  uint32_t ffixedsize = 0;
+  uint32_t frecordsize = 0;
 };
 
-// Storage for records that are freed all at once.
+// The rows of one open: records of one size, numbered from 0, and the wide
+// texts they point at. Everything goes at once.
 class trecordstore {
  public:
   trecordstore() = default;
   trecordstore(const trecordstore&) = delete;
   trecordstore& operator=(const trecordstore&) = delete;
 
-  // size bytes aligned for any slot kind.
-  std::byte* allocate(size_t size);
-  void clear();
+  // Empties the store for records of the given size.
+  void reset(size_t recordsize);
+  void clear() { reset(0); }
+
+  int64_t count() const { return fcount; }
+  const std::byte* record(int64_t row) const {
+    return fblocks[static_cast<size_t>(row >> fshift)].get() +
+           static_cast<size_t>(row & fmask) * frecordsize;
+  }
+  // The zeroed record after the last one; it counts once committed, and
+  // until then the next call hands out the same place again.
+  std::byte* next();
+  void commit() { ++fcount; }
+  // Room for a text of units UTF-16 units, kept until the store is emptied.
+  char16_t* text(size_t units);
 
  private:
   std::vector<std::unique_ptr<std::byte[]>> fblocks;
-  std::byte* fpos = nullptr;
-  size_t fleft = 0;
+  size_t frecordsize = 1;
+  unsigned fshift = 0;  // records per block: 1 << fshift
+  int64_t fmask = 0;
+  int64_t fcount = 0;
+
+  std::vector<std::unique_ptr<char16_t[]>> ftextblocks;
+  char16_t* ftextpos = nullptr;
+  size_t ftextleft = 0;
 };
 
-// The working record into which a cursor loads one row. Every field starts
-// not null with a zero value; commit copies the row into the store.
+// Loads one row at a time into the store: every field starts not null with
+// a zero value, and commit makes the row count.
 class trecordbuilder {
  public:
-  trecordbuilder(const trecordlayout& layout, tblobcache& blobs);
+  trecordbuilder(const trecordlayout& layout, trecordstore& store, tblobcache& blobs);
   ~trecordbuilder();
   trecordbuilder(const trecordbuilder&) = delete;
   trecordbuilder& operator=(const trecordbuilder&) = delete;
@@ -86,7 +107,7 @@ class trecordbuilder {
   // Starts a new row, releasing the blob values of a row not committed.
   void reset();
 
-  void setnull(int field);
+  void setnull(int field) { frecord[static_cast<size_t>(field)] = std::byte{1}; }
   void setint32(int field, int32_t value) { put(field, value); }
   void setint64(int field, int64_t value) { put(field, value); }
   void setfloat(int field, double value) { put(field, value); }
@@ -98,19 +119,19 @@ class trecordbuilder {
   char* allocblob(int field, size_t size);
   void setblob(int field, std::string_view value);
 
-  const std::byte* commit(trecordstore& store);
+  // The row counts from now on; returns its record.
+  const std::byte* commit();
 
  private:
   template <class T>
   void put(int field, T value) {
-    const uint32_t offset = flayout.slot(field).offset;
-    std::memcpy(fscratch.data() + offset, &value, sizeof value);
+    std::memcpy(frecord + flayout.slot(field).offset, &value, sizeof value);
   }
   void releaseblobs();
 
   const trecordlayout& flayout;
+  trecordstore& fstore;
   tblobcache& fblobs;
-  std::vector<std::byte> fscratch;
-  std::u16string ftext;
-  std::vector<int64_t> fblobkeys;  // entries owned by the row being built
+  std::byte* frecord = nullptr;    // the row being loaded, inside the store
+  std::vector<int64_t> fblobkeys;  // entries owned by the row being loaded
 };

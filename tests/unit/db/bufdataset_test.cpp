@@ -39,43 +39,77 @@ TEST(blobcache, freedkeysarereusedbeforethecachegrows) {
   EXPECT_EQ(cache.add("again"), 0);
 }
 
-TEST(recordlayout, nullflagsthenalignedslots) {
+TEST(recordlayout, nullflagsthenpackedslots) {
   trecordlayout layout;
   const tslotkind kinds[] = {tslotkind::int32, tslotkind::blob, tslotkind::wstring,
                              tslotkind::none, tslotkind::float64};
   layout.build(kinds);
   ASSERT_EQ(layout.fieldcount(), 5);
-  // Five flag bytes, then each slot on its own alignment.
-  EXPECT_EQ(layout.slot(0).offset, 8u);
-  EXPECT_EQ(layout.slot(1).offset, 16u);
-  EXPECT_EQ(layout.slot(2).offset, 24u);
-  EXPECT_EQ(layout.slot(3).offset, 32u);
-  EXPECT_EQ(layout.slot(4).offset, 32u);
-  EXPECT_EQ(layout.fixedsize(), 40u);
+  // Five flag bytes, then each slot right after the one before.
+  EXPECT_EQ(layout.slot(0).offset, 5u);
+  EXPECT_EQ(layout.slot(1).offset, 9u);
+  EXPECT_EQ(layout.slot(2).offset, 17u);
+  EXPECT_EQ(layout.slot(3).offset, 29u);
+  EXPECT_EQ(layout.slot(4).offset, 29u);
+  EXPECT_EQ(layout.recordsize(), 37u);
 
   tblobcache blobs;
   trecordstore store;
-  trecordbuilder builder(layout, blobs);
+  store.reset(layout.recordsize());
+  trecordbuilder builder(layout, store, blobs);
   builder.reset();
   builder.setint32(0, -7);
   builder.setblob(1, "memo");
   builder.setwstring(2, u"wide text");
   builder.setnull(3);
   builder.setfloat(4, 2.5);
-  const std::byte* rec = builder.commit(store);
+  const std::byte* rec = builder.commit();
+  EXPECT_EQ(store.record(0), rec);
 
   EXPECT_FALSE(trecordlayout::isnull(rec, 0));
   EXPECT_TRUE(trecordlayout::isnull(rec, 3));
-  EXPECT_EQ(trecordlayout::read<int32_t>(rec, 8), -7);
-  EXPECT_EQ(blobs.value(trecordlayout::read<int64_t>(rec, 16)), "memo");
-  EXPECT_EQ(trecordlayout::readwstring(rec, 24), u"wide text");
-  EXPECT_EQ(trecordlayout::read<double>(rec, 32), 2.5);
+  EXPECT_EQ(trecordlayout::read<int32_t>(rec, 5), -7);
+  EXPECT_EQ(blobs.value(trecordlayout::read<int64_t>(rec, 9)), "memo");
+  EXPECT_EQ(trecordlayout::readwstring(rec, 17), u"wide text");
+  EXPECT_EQ(trecordlayout::read<double>(rec, 29), 2.5);
 
-  // A row abandoned half-way gives its blob entries back.
+  // A row abandoned half-way gives its blob entries back, and its place in
+  // the store goes to the next row.
   builder.reset();
   builder.setblob(1, "lost");
   builder.reset();
   EXPECT_EQ(blobs.count(), 1u);
+  EXPECT_EQ(store.count(), 1);
+  builder.setint32(0, 8);
+  EXPECT_EQ(builder.commit(), store.record(1));
+  EXPECT_EQ(trecordlayout::read<int32_t>(store.record(1), 5), 8);
+}
+
+// Rows across many blocks keep their values and their places.
+TEST(recordstore, rowsacrossblocksstaywheretheyare) {
+  trecordlayout layout;
+  const tslotkind kinds[] = {tslotkind::int32, tslotkind::wstring};
+  layout.build(kinds);
+  tblobcache blobs;
+  trecordstore store;
+  store.reset(layout.recordsize());
+  trecordbuilder builder(layout, store, blobs);
+  constexpr int rows = 100000;
+  std::vector<const std::byte*> places;
+  for (int i = 0; i < rows; ++i) {
+    builder.reset();
+    builder.setint32(0, i);
+    builder.setwstring(1, i % 1000 == 0 ? std::u16string(20000, u'w') : u"row");
+    places.push_back(builder.commit());
+  }
+  ASSERT_EQ(store.count(), rows);
+  for (int i = 0; i < rows; i += 997) {
+    EXPECT_EQ(store.record(i), places[static_cast<size_t>(i)]);
+    EXPECT_EQ(trecordlayout::read<int32_t>(store.record(i), 2), i);
+    EXPECT_EQ(trecordlayout::readwstring(store.record(i), 6).size(), i % 1000 == 0 ? 20000u : 3u);
+  }
+  store.clear();
+  EXPECT_EQ(store.count(), 0);
 }
 
 // Reads one value back through a field of each class.
