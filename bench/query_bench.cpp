@@ -361,6 +361,10 @@ rowcountresult measurerows(environment& e, long long rows, int presses) {
   return result;
 }
 
+// More presses where they are short: a press of a few rows lasts about a
+// millisecond, and its median settles only over many of them.
+int pressesfor(long long rows) { return rows <= 1 ? 201 : rows <= 10000 ? 51 : 7; }
+
 void printrow(const rowcountresult& r) {
   const double payload = double(r.rows) * payloadperrow;
   const double fw = bench::median(r.floor.wall) * 1e3, sw = bench::median(r.system.wall) * 1e3;
@@ -386,7 +390,7 @@ int main(int argc, char** argv) {
   e.trans->setActive(true);
 
   std::vector<rowcountresult> results;
-  for (long long n : rowcounts) results.push_back(measurerows(e, n, n >= 1000000 ? 5 : 11));
+  for (long long n : rowcounts) results.push_back(measurerows(e, n, pressesfor(n)));
 
   std::printf("\nOne press against the floor (medians; ratio = system / floor)\n");
   std::printf("%9s %7s | %10s %10s %6s | %10s %10s %6s | %9s %9s %6s\n", "", "", "wall ms", "",

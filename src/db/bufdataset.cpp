@@ -27,13 +27,21 @@ void tmsebufdataset::loadfield(TField& field, trecordbuilder& record) {
   record.setnull(field.recordindex());
 }
 
+bool tmsebufdataset::hasfielddef(const TField& field) const {
+  // A default field sits at its definition's place; look there first.
+  const int at = field.fieldno() - 1;
+  if (at >= 0 && at < fielddefs().count() && sameiname(fielddefs().items(at).Name, field.fieldname()))
+    return true;
+  return fielddefs().find(field.fieldname()) != nullptr;
+}
+
 void tmsebufdataset::internalopen() {
   internalopencursor();
   fdatafields.clear();
   std::vector<tslotkind> kinds;
   for (TField* f : fields()) {
     if (f->fieldkind() != fkData) continue;
-    if (!fielddefs().find(f->fieldname()))
+    if (!hasfielddef(*f))
       DatabaseErrorFmt("Field not found : \"%s\"", {f->fieldname()}, this);
     fdatafields.push_back(f);
     kinds.push_back(f->slotkind());

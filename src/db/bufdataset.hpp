@@ -56,6 +56,7 @@ class tmsebufdataset : public tmdbdataset {
   TGetResult getrecord(trecordbuffer& buffer, TGetMode mode) override;
 
  private:
+  bool hasfielddef(const TField& field) const;
   // Reads up to count rows (all for a negative count).
   void fetchrows(int64_t count);
 

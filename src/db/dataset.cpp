@@ -197,8 +197,8 @@ void TDataSet::createfields() {
     field->setsize(def.Size);
     field->setfieldno(def.FieldNo);
     field->setrequired(def.Required);
-    if (auto* bcd = dynamic_cast<TBCDField*>(field); bcd && def.Precision >= 0)
-      bcd->setprecision(def.Precision);
+    if (def.DataType == ftBCD && def.Precision >= 0)
+      if (auto* bcd = dynamic_cast<TBCDField*>(field)) bcd->setprecision(def.Precision);
     field->setdataset(this);
   }
 }

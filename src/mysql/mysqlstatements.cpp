@@ -289,7 +289,7 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
     size_t total = 0;
     for (unsigned int col = 0; col < c.fcolumncount; ++col)
       total += c.fresultbindings.bufferlength(col);
-    c.fdatablock = std::make_unique<char[]>(total ? total : 1);
+    c.fdatablock = std::make_unique_for_overwrite<char[]>(total ? total : 1);
     char* p = c.fdatablock.get();
     for (unsigned int col = 0; col < c.fcolumncount; ++col) {
       const unsigned long len = c.fresultbindings.bufferlength(col);
