@@ -6,13 +6,10 @@
 #include "rtl/exception.hpp"
 
 namespace {
-constexpr size_t blocksize = size_t(1) << 20;
-// Values this large get a block of their own so that a block's tail is not
-// wasted on them.
-constexpr size_t ownblock = blocksize / 4;
 // A cache of a few short values should not cost a large block: blocks start
 // small and double up to the full size.
 size_t nextblocksize(size_t blocks) {
+  constexpr size_t blocksize = size_t(1) << 20;
   return std::min(blocksize, (blocksize >> 8) << std::min<size_t>(blocks, 8));
 }
 }  // namespace
@@ -35,7 +32,7 @@ char* tblobcache::storage(size_t size) {
   return p;
 }
 
-tblobcache::slot tblobcache::allocate(size_t size) {
+tblobcache::slot tblobcache::allocatenew(size_t size) {
   if (size >= freedmark) throw Exception("Blob value too large");
   const auto len = static_cast<uint32_t>(size);
   if (!ffree.empty()) {

@@ -24,7 +24,21 @@ class tblobcache {
     int64_t key;
     char* data;
   };
-  slot allocate(size_t size);
+  slot allocate(size_t size) {
+    // The usual case inline: a new entry in the current entry block, its
+    // bytes in the current storage block.
+    const int64_t key = fcount;
+    if (!ffree.empty() || at(key) == 0 || size == 0 || size > fblockleft || size >= ownblock)
+      return allocatenew(size);
+    char* data = fblockpos;
+    fblockpos += size;
+    fblockleft -= size;
+    entryblock& b = block(key);
+    b.data[at(key)] = data;
+    b.size[at(key)] = static_cast<uint32_t>(size);
+    ++fcount;
+    return {key, data};
+  }
   int64_t add(std::string_view value);
   // The value of a live entry.
   std::string_view value(int64_t key) const;
@@ -48,6 +62,11 @@ class tblobcache {
     int64_t key;
     uint32_t capacity;  // bytes at the entry's data
   };
+  // Values this large get a block of their own so that a block's tail is
+  // not wasted on them.
+  static constexpr size_t blocksize = size_t(1) << 20;
+  static constexpr size_t ownblock = blocksize / 4;
+  slot allocatenew(size_t size);
   char* storage(size_t size);
   entryblock& block(int64_t key) { return *fentries[static_cast<size_t>(key >> entryshift)]; }
   static size_t at(int64_t key) { return static_cast<size_t>(key) & (entriesperblock - 1); }

@@ -66,13 +66,8 @@ void trecordstore::reset(size_t recordsize) {
   fmask = (int64_t(1) << fshift) - 1;
 }
 
-std::byte* trecordstore::next() {
-  const auto block = static_cast<size_t>(fcount >> fshift);
-  if (block == fblocks.size())
-    fblocks.push_back(std::make_unique_for_overwrite<std::byte[]>(frecordsize << fshift));
-  std::byte* r = fblocks[block].get() + static_cast<size_t>(fcount & fmask) * frecordsize;
-  std::memset(r, 0, frecordsize);
-  return r;
+void trecordstore::addblock() {
+  fblocks.push_back(std::make_unique_for_overwrite<std::byte[]>(frecordsize << fshift));
 }
 
 char16_t* trecordstore::text(size_t units) {
@@ -102,11 +97,6 @@ void trecordbuilder::releaseblobs() {
   fblobkeys.clear();
 }
 
-void trecordbuilder::reset() {
-  releaseblobs();
-  frecord = fstore.next();
-}
-
 void trecordbuilder::setwstring(int field, std::u16string_view value) {
   if (value.size() > UINT32_MAX) throw Exception("Text value too large");
   char16_t* text = fstore.text(value.size());
@@ -117,22 +107,7 @@ void trecordbuilder::setwstring(int field, std::u16string_view value) {
   std::memcpy(frecord + offset + sizeof text, &length, sizeof length);
 }
 
-char* trecordbuilder::allocblob(int field, size_t size) {
-  const tblobcache::slot s = fblobs.allocate(size);
-  fblobkeys.push_back(s.key);
-  put(field, s.key);
-  return s.data;
-}
-
 void trecordbuilder::setblob(int field, std::string_view value) {
   char* data = allocblob(field, value.size());
   if (!value.empty()) std::memcpy(data, value.data(), value.size());
-}
-
-const std::byte* trecordbuilder::commit() {
-  fblobkeys.clear();  // the row owns them now
-  fstore.commit();
-  const std::byte* r = frecord;
-  frecord = nullptr;
-  return r;
 }

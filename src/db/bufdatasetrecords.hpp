@@ -12,9 +12,10 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-class tblobcache;
+#include "db/blobcache.hpp"
 
 enum class tslotkind : uint8_t {
   none,      // a field whose type the data set cannot hold: always null
@@ -78,12 +79,20 @@ class trecordstore {
   }
   // The zeroed record after the last one; it counts once committed, and
   // until then the next call hands out the same place again.
-  std::byte* next();
+  std::byte* next() {
+    const auto block = static_cast<size_t>(fcount >> fshift);
+    if (block == fblocks.size()) addblock();
+    std::byte* r = fblocks[block].get() + static_cast<size_t>(fcount & fmask) * frecordsize;
+    std::memset(r, 0, frecordsize);
+    return r;
+  }
   void commit() { ++fcount; }
   // Room for a text of units UTF-16 units, kept until the store is emptied.
   char16_t* text(size_t units);
 
  private:
+  void addblock();
+
   std::vector<std::unique_ptr<std::byte[]>> fblocks;
   size_t frecordsize = 1;
   unsigned fshift = 0;  // records per block: 1 << fshift
@@ -105,7 +114,10 @@ class trecordbuilder {
   trecordbuilder& operator=(const trecordbuilder&) = delete;
 
   // Starts a new row, releasing the blob values of a row not committed.
-  void reset();
+  void reset() {
+    if (!fblobkeys.empty()) releaseblobs();
+    frecord = fstore.next();
+  }
 
   void setnull(int field) { frecord[static_cast<size_t>(field)] = std::byte{1}; }
   void setint32(int field, int32_t value) { put(field, value); }
@@ -116,11 +128,20 @@ class trecordbuilder {
   void setwstring(int field, std::u16string_view value);
   // Reserves a blob cache entry of exactly size bytes for the field and
   // returns where its bytes go.
-  char* allocblob(int field, size_t size);
+  char* allocblob(int field, size_t size) {
+    const tblobcache::slot s = fblobs.allocate(size);
+    fblobkeys.push_back(s.key);
+    put(field, s.key);
+    return s.data;
+  }
   void setblob(int field, std::string_view value);
 
   // The row counts from now on; returns its record.
-  const std::byte* commit();
+  const std::byte* commit() {
+    fblobkeys.clear();  // the row owns them now
+    fstore.commit();
+    return std::exchange(frecord, nullptr);
+  }
 
  private:
   template <class T>

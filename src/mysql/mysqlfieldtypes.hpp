@@ -73,8 +73,18 @@ static_assert(sizeof(MYSQL_BIND) == 112 && offsetof(MYSQL_BIND, buffer_length) =
               "the library's bind record is the 5.1 one");
 
 // An array of bind records, all bytes zero when made, in one of the two
-// layouts. Only the members the system sets are reachable.
+// layouts. Only the members the system sets are reachable. The accessors are
+// inline: the fetch uses them for every value it reads on its own.
 class mysqlbindarray {
+  // The members live at different places in the two layouts; each accessor
+  // picks the record's view once.
+  template <class F>
+  decltype(auto) with(size_t index, F&& f) const {
+    auto* p = const_cast<MYSQL_BIND*>(&frecords[index]);
+    if (flayout51) return f(*p);
+    return f(*reinterpret_cast<mysql50bind*>(p));
+  }
+
  public:
   mysqlbindarray() = default;
   mysqlbindarray(size_t count, bool layout51);
@@ -86,13 +96,35 @@ class mysqlbindarray {
   MYSQL_BIND* record(size_t index) { return &frecords[index]; }
 
   void set(size_t index, unsigned long* length, my_bool* isnull,
-           enum_field_types buffertype, unsigned long bufferlength);
-  void setbuffer(size_t index, void* buffer, unsigned long bufferlength);
-  void* buffer(size_t index) const;
-  unsigned long bufferlength(size_t index) const;
-  enum_field_types buffertype(size_t index) const;
-  unsigned long* length(size_t index) const;
-  my_bool* isnull(size_t index) const;
+           enum_field_types buffertype, unsigned long bufferlength) {
+    with(index, [&](auto& b) {
+      b.length = length;
+      b.is_null = isnull;
+      b.buffer_type = buffertype;
+      b.buffer_length = bufferlength;
+    });
+  }
+  void setbuffer(size_t index, void* buffer, unsigned long bufferlength) {
+    with(index, [&](auto& b) {
+      b.buffer = buffer;
+      b.buffer_length = bufferlength;
+    });
+  }
+  void* buffer(size_t index) const {
+    return with(index, [](auto& b) { return b.buffer; });
+  }
+  unsigned long bufferlength(size_t index) const {
+    return with(index, [](auto& b) { return b.buffer_length; });
+  }
+  enum_field_types buffertype(size_t index) const {
+    return with(index, [](auto& b) { return b.buffer_type; });
+  }
+  unsigned long* length(size_t index) const {
+    return with(index, [](auto& b) { return b.length; });
+  }
+  my_bool* isnull(size_t index) const {
+    return with(index, [](auto& b) { return b.is_null; });
+  }
 
   static constexpr size_t recordsize = sizeof(MYSQL_BIND);
 
