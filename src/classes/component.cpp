@@ -1,6 +1,7 @@
 #include "classes/component.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "rtl/exceptions.hpp"
 
@@ -47,8 +48,9 @@ void tcomponent::insertcomponent(tcomponent* component) {
 
 void tcomponent::removecomponent(tcomponent* component) {
   component->bindownerfield(nullptr);
-  auto it = std::find(fcomponents.begin(), fcomponents.end(), component);
-  if (it != fcomponents.end()) fcomponents.erase(it);
+  // Owners destroy the newest first, so look from the end.
+  auto it = std::find(fcomponents.rbegin(), fcomponents.rend(), component);
+  if (it != fcomponents.rend()) fcomponents.erase(std::next(it).base());
   component->fowner = nullptr;
   notification(component, operation::remove);
 }
@@ -89,7 +91,7 @@ void tcomponent::setchildorder(tcomponent*, int) {}
 
 void tcomponent::notification(tcomponent* component, operation op) {
   if (op != operation::remove) return;
-  removefreenotification(component);
+  if (!ffreenotifies.empty()) removefreenotification(component);
   // Newest first; a component may be destroyed while we walk, so re-check.
   for (size_t i = fcomponents.size(); i-- > 0;)
     if (i < fcomponents.size()) fcomponents[i]->notification(component, op);

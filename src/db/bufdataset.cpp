@@ -38,7 +38,9 @@ bool tmsebufdataset::hasfielddef(const TField& field) const {
 void tmsebufdataset::internalopen() {
   internalopencursor();
   fdatafields.clear();
+  fdatafields.reserve(static_cast<size_t>(fields().count()));
   std::vector<tslotkind> kinds;
+  kinds.reserve(static_cast<size_t>(fields().count()));
   for (TField* f : fields()) {
     if (f->fieldkind() != fkData) continue;
     if (!hasfielddef(*f))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "db/datasource.hpp"
 #include "db/datalink.hpp"
@@ -159,8 +160,9 @@ void TDataSet::addfield(TField* field) { ffields->flist.push_back(field); }
 
 void TDataSet::removefield(TField* field) {
   auto& list = ffields->flist;
-  auto it = std::find(list.begin(), list.end(), field);
-  if (it != list.end()) list.erase(it);
+  // Fields go the newest first, so look from the end.
+  auto it = std::find(list.rbegin(), list.rend(), field);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 TField* TDataSet::findfield(std::string_view name) const { return ffields->findfield(name); }
@@ -187,6 +189,7 @@ void TDataSet::getfieldlist(std::vector<TField*>& list, std::string_view names) 
 const classinfo& TDataSet::fieldclass(TFieldType type) const { return defaultfieldclass(type); }
 
 void TDataSet::createfields() {
+  ffields->flist.reserve(ffields->flist.size() + static_cast<size_t>(ffielddefs->count()));
   for (int i = 0; i < ffielddefs->count(); ++i) {
     const TFieldDef& def = ffielddefs->items(i);
     const classinfo& cls = fieldclass(def.DataType);
