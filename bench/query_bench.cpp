@@ -5,10 +5,12 @@
 // keeps the rows in one reserved arena, each row's int, length and text
 // bytes back to back, with nothing else.
 //
-// Each press is measured alone: wall time, the process's CPU time and the
-// peak of its resident memory above what the process held before it. The
-// floor's and the system's presses alternate, so that a slower or faster
-// stretch of a shared machine falls on both; every figure is the median.
+// Each press is measured alone: wall time and the process's CPU time on
+// presses timed as the program meets them, and the peak of resident memory
+// above what the process held before on presses of their own that start
+// with the freed memory given back. The floor's and the system's presses
+// alternate, so that a slower or faster stretch of a shared machine falls on
+// both; every figure is the median.
 //
 // Needs the private server: run it through bench/query_bench.sh.
 #include <fcntl.h>
@@ -74,11 +76,15 @@ struct pressfigures {
   double peak = 0;  // bytes of resident memory above the start of the press
 };
 
+// A press is timed as the program meets it, on the heap as the presses
+// before it left it. Its memory is measured on presses of their own, after
+// what earlier presses freed has gone back to the system, so that the peak
+// is the press's own.
+enum class measuring { time, memory };
+
 template <class Press>
-pressfigures measure(Press press) {
-  // What an earlier press freed goes back first, so that each press pays for
-  // (and is charged with) its own memory.
-  malloc_trim(0);
+pressfigures measure(Press press, measuring what) {
+  if (what == measuring::memory) malloc_trim(0);
   resetpeak();
   const size_t before = statusbytes("VmRSS:");
   const double wall0 = bench::wallnow(), cpu0 = bench::cpunow();
@@ -251,12 +257,13 @@ void floorindexinfo(MYSQL* h, const std::string& table) {
   execute(h, s, columns);
   constexpr unsigned long buffersize = 512;
   std::vector<MYSQL_BIND> binds(columns);
-  std::vector<char> buffers(columns * buffersize);
+  // The fetch fills what is read; nothing needs zeroing first.
+  const auto buffers = std::make_unique_for_overwrite<char[]>(columns * buffersize);
   std::vector<unsigned long> lengths(columns);
   std::vector<my_bool> nulls(columns);
   for (unsigned int c = 0; c < columns; ++c) {
     binds[c].buffer_type = MYSQL_TYPE_VAR_STRING;
-    binds[c].buffer = buffers.data() + c * buffersize;
+    binds[c].buffer = buffers.get() + c * buffersize;
     binds[c].buffer_length = buffersize;
     binds[c].length = &lengths[c];
     binds[c].is_null = &nulls[c];
@@ -264,7 +271,7 @@ void floorindexinfo(MYSQL* h, const std::string& table) {
   if (mysqlapi.mysql_stmt_bind_result(s, binds.data()) != 0) fail("floor: bind failed");
   std::vector<std::string> keys;
   while (mysqlapi.mysql_stmt_fetch(s) != MYSQL_NO_DATA)
-    keys.emplace_back(buffers.data() + 2 * buffersize, lengths[2]);
+    keys.emplace_back(buffers.get() + 2 * buffersize, lengths[2]);
   mysqlapi.mysql_stmt_free_result(s);
   mysqlapi.mysql_stmt_close(s);
   mysqlapi.mysql_free_result(m);
@@ -315,11 +322,6 @@ long long floorpress(MYSQL* h, long long rows) {
 
 struct series {
   std::vector<double> wall, cpu, peak;
-  void add(const pressfigures& f) {
-    wall.push_back(f.wall);
-    cpu.push_back(f.cpu);
-    peak.push_back(f.peak);
-  }
 };
 
 struct rowcountresult {
@@ -332,30 +334,32 @@ rowcountresult measurerows(environment& e, long long rows, int presses) {
   rowcountresult result{rows, presses, {}, {}};
   systempress sys(e, rows);
   MYSQL* h = e.conn->handle();
-  long long fetched = 0;
-  auto floorrun = [&] { fetched = floorpress(h, rows); };
-  auto systemrun = [&] { fetched = sys.press(); };
-  auto check = [&](const char* who) {
+  auto floorrun = [&] { return floorpress(h, rows); };
+  auto systemrun = [&] { return sys.press(); };
+  auto run = [&](bool floor, measuring what) {
+    long long fetched = 0;
+    const pressfigures f =
+        measure([&] { fetched = floor ? floorrun() : systemrun(); }, what);
     if (fetched != rows)
-      fail(std::string(who) + " fetched " + std::to_string(fetched) + " of " +
-           std::to_string(rows) + " rows");
+      fail(std::string(floor ? "the floor" : "the system") + " fetched " +
+           std::to_string(fetched) + " of " + std::to_string(rows) + " rows");
+    series& s = floor ? result.floor : result.system;
+    if (what == measuring::time) {
+      s.wall.push_back(f.wall);
+      s.cpu.push_back(f.cpu);
+    } else {
+      s.peak.push_back(f.peak);
+    }
   };
   // One press each first: the server's caches and the client's code warm up.
-  measure(floorrun);
-  check("the floor");
-  measure(systemrun);
-  check("the system");
-  for (int i = 0; i < presses; ++i) {
-    if (i % 2 == 0) {
-      result.floor.add(measure(floorrun));
-      check("the floor");
-      result.system.add(measure(systemrun));
-      check("the system");
-    } else {
-      result.system.add(measure(systemrun));
-      check("the system");
-      result.floor.add(measure(floorrun));
-      check("the floor");
+  measure(floorrun, measuring::time);
+  measure(systemrun, measuring::time);
+  for (measuring what : {measuring::time, measuring::memory}) {
+    // The peak varies little from press to press.
+    const int n = what == measuring::time ? presses : rows >= 1000000 ? 5 : 11;
+    for (int i = 0; i < n; ++i) {
+      run(i % 2 == 0, what);
+      run(i % 2 != 0, what);
     }
   }
   return result;
@@ -363,7 +367,7 @@ rowcountresult measurerows(environment& e, long long rows, int presses) {
 
 // More presses where they are short: a press of a few rows lasts about a
 // millisecond, and its median settles only over many of them.
-int pressesfor(long long rows) { return rows <= 1 ? 201 : rows <= 10000 ? 51 : 7; }
+int pressesfor(long long rows) { return rows <= 1 ? 201 : rows <= 10000 ? 51 : 11; }
 
 void printrow(const rowcountresult& r) {
   const double payload = double(r.rows) * payloadperrow;
