@@ -52,7 +52,7 @@ class tblobcache {
 
  private:
   static constexpr uint32_t freedmark = UINT32_MAX;
-  static constexpr unsigned entryshift = 10;
+  static constexpr unsigned entryshift = 8;  // 3 KiB of entries a block
   static constexpr size_t entriesperblock = size_t(1) << entryshift;
   struct entryblock {
     char* data[entriesperblock];

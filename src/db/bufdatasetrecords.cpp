@@ -23,10 +23,12 @@ constexpr uint32_t slotsize(tslotkind kind) {
   }
 }
 
-// A block of records holds about this many bytes, so that a few rows cost
-// one small block and a million rows a few hundred that are never copied.
-constexpr size_t recordblockbytes = size_t(1) << 16;
-constexpr size_t textblockunits = size_t(1) << 15;
+// Blocks of records and texts hold about a page: a few rows cost one small
+// block, which goes back to the heap's free lists when the rows go (large
+// ones would make the heap shrink and grow again at every open), and a
+// million rows some thousands of blocks that are never moved or copied.
+constexpr size_t recordblockbytes = size_t(1) << 12;
+constexpr size_t textblockunits = size_t(1) << 11;
 
 }  // namespace
 

@@ -37,6 +37,10 @@ TEST(blobcache, freedkeysarereusedbeforethecachegrows) {
   cache.clear();
   EXPECT_EQ(cache.count(), 0u);
   EXPECT_EQ(cache.add("again"), 0);
+
+  // Entries and bytes across many blocks keep their keys and values.
+  for (int i = 1; i < 5000; ++i) ASSERT_EQ(cache.add(std::to_string(i) + "x"), i);
+  for (int i = 1; i < 5000; i += 251) EXPECT_EQ(cache.value(i), std::to_string(i) + "x");
 }
 
 TEST(recordlayout, nullflagsthenpackedslots) {
