@@ -316,6 +316,16 @@ winidty tx11windowsystem::createwindow(const windowcreateinfo& info) {
   XFree(classhint);
   XSetWMProtocols(fdisplay, w, &fwmdeletewindow, 1);
   setcardinal(w, fnetwmpid, static_cast<unsigned long>(::getpid()));
+  // The process id means something only together with the machine it runs on.
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) {
+    char* hosts[] = {host};
+    XTextProperty machine{};
+    if (XStringListToTextProperty(hosts, 1, &machine)) {
+      XSetWMClientMachine(fdisplay, w, &machine);
+      XFree(machine.value);
+    }
+  }
   if (info.transientfor) XSetTransientForHint(fdisplay, w, Window(info.transientfor));
   if (info.dialog) {
     XChangeProperty(fdisplay, w, fnetwmwindowtype, XA_ATOM, 32, PropModeReplace,
