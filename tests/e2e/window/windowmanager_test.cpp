@@ -235,7 +235,11 @@ TEST_F(windowmanagertest, theframegoesaroundtheplaceandthefirstactivationfocuses
 
 // The frame's close button, and a close asked of the window manager by a
 // taskbar or pager, which the window manager passes on as the close protocol.
-enum class closeway { closebutton, closerequesttothewindowmanager };
+enum class closeway { closebutton, closerequest };
+const char* nameof(closeway way) {
+  return way == closeway::closebutton ? "closebutton" : "closerequest";
+}
+void PrintTo(closeway way, std::ostream* out) { *out << nameof(way); }
 
 class windowmanagerclose : public windowmanagertest,
                            public ::testing::WithParamInterface<closeway> {};
@@ -261,12 +265,8 @@ TEST_P(windowmanagerclose, endstheprogramwithrollbackandexitzero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ways, windowmanagerclose,
-                         ::testing::Values(closeway::closebutton,
-                                           closeway::closerequesttothewindowmanager),
-                         [](const auto& info) {
-                           return info.param == closeway::closebutton ? "closebutton"
-                                                                      : "closerequest";
-                         });
+                         ::testing::Values(closeway::closebutton, closeway::closerequest),
+                         [](const auto& info) { return std::string(nameof(info.param)); });
 
 TEST_F(windowmanagertest, theexceptionwindowisamodaldialogofthemainwindowthatholdsthefocus) {
   // Dropped before the program's transaction reads it, so that the press fails.
