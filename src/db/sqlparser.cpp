@@ -13,10 +13,16 @@ bool iscomment(std::u16string_view s, size_t i) {
                               (s[i] == u'/' && s[i + 1] == u'*'));
 }
 
+// Whether a quoted section or a comment can start with c.
+bool opensquotedorcomment(char16_t c) {
+  return c == u'"' || c == u'\'' || c == u'-' || c == u'/';
+}
+
 // The position after the quoted section or comment that starts at i, or i
 // when none starts there. An unclosed one runs to the end of the text.
 size_t skipquotedorcomment(std::u16string_view s, size_t i) {
   const char16_t c = s[i];
+  if (!opensquotedorcomment(c)) return i;
   if (c == u'"' || c == u'\'') {
     const size_t j = s.find(c, i + 1);
     return j == npos ? s.size() : j + 1;
@@ -151,6 +157,11 @@ widetext statementforprepare(std::u16string_view sql) {
 
 sqlparamscan scanparammarkers(std::u16string_view s) {
   sqlparamscan r;
+  // Most statements hold no marker, quote or comment: nothing to rewrite.
+  if (s.find_first_of(u":?\"'-/") == npos) {
+    r.sql = s;
+    return r;
+  }
   r.sql.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
