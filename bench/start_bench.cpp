@@ -183,8 +183,8 @@ runfigures start(const program& p, const paths& where) {
   const runfigures f = c.waitformark();
   const int status = c.stop();
   if (status != 0)
-    fail(std::string(p.label) + " ended with " + std::to_string(status) + " after a stop request:\n" +
-         readfile(where.errfile));
+    fail(std::string(p.label) + " ended with " + std::to_string(status) +
+         " after a stop request:\n" + readfile(where.errfile));
   return f;
 }
 

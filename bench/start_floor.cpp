@@ -139,7 +139,8 @@ int main() {
   if (!library) fail("cannot load libmariadb.so.3");
   for (const char* name : entrypoints)
     if (!dlsym(library, name)) fail("an entry point is missing");
-  const auto clientversion = entry<decltype(&mysql_get_client_version)>(library, "mysql_get_client_version");
+  const auto clientversion =
+      entry<decltype(&mysql_get_client_version)>(library, "mysql_get_client_version");
   const auto init = entry<decltype(&mysql_init)>(library, "mysql_init");
   const auto connect = entry<decltype(&mysql_real_connect)>(library, "mysql_real_connect");
   const auto selectdb = entry<decltype(&mysql_select_db)>(library, "mysql_select_db");

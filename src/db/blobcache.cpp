@@ -5,15 +5,6 @@
 
 #include "rtl/exception.hpp"
 
-namespace {
-// A cache of a few short values should not cost a large block: blocks start
-// small and double up to the full size.
-size_t nextblocksize(size_t blocks) {
-  constexpr size_t blocksize = size_t(1) << 20;
-  return std::min(blocksize, (blocksize >> 8) << std::min<size_t>(blocks, 8));
-}
-}  // namespace
-
 char* tblobcache::storage(size_t size) {
   if (size == 0) return nullptr;
   if (size >= ownblock) {
@@ -21,7 +12,11 @@ char* tblobcache::storage(size_t size) {
     return fblocks.back().get();
   }
   if (size > fblockleft) {
-    const size_t n = std::max(size, nextblocksize(fblocks.size()));
+    // A cache of a few short values should not cost a large block: blocks
+    // start small and double up to the full size.
+    const size_t grown =
+        std::min(blocksize, (blocksize >> 8) << std::min<size_t>(fblocks.size(), 8));
+    const size_t n = std::max(size, grown);
     fblocks.push_back(std::make_unique_for_overwrite<char[]>(n));
     fblockpos = fblocks.back().get();
     fblockleft = n;

@@ -30,9 +30,10 @@ void tmsebufdataset::loadfield(TField& field, trecordbuilder& record) {
 bool tmsebufdataset::hasfielddef(const TField& field) const {
   // A default field sits at its definition's place; look there first.
   const int at = field.fieldno() - 1;
-  if (at >= 0 && at < fielddefs().count() && sameiname(fielddefs().items(at).Name, field.fieldname()))
+  const TFieldDefs& defs = fielddefs();
+  if (at >= 0 && at < defs.count() && sameiname(defs.items(at).Name, field.fieldname()))
     return true;
-  return fielddefs().find(field.fieldname()) != nullptr;
+  return defs.find(field.fieldname()) != nullptr;
 }
 
 void tmsebufdataset::internalopen() {
