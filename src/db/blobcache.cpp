@@ -1,31 +1,8 @@
 #include "db/blobcache.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 #include "rtl/exception.hpp"
-
-char* tblobcache::storage(size_t size) {
-  if (size == 0) return nullptr;
-  if (size >= ownblock) {
-    fblocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-    return fblocks.back().get();
-  }
-  if (size > fblockleft) {
-    // A cache of a few short values should not cost a large block: blocks
-    // start small and double up to the full size.
-    const size_t grown =
-        std::min(blocksize, (blocksize >> 8) << std::min<size_t>(fblocks.size(), 8));
-    const size_t n = std::max(size, grown);
-    fblocks.push_back(std::make_unique_for_overwrite<char[]>(n));
-    fblockpos = fblocks.back().get();
-    fblockleft = n;
-  }
-  char* p = fblockpos;
-  fblockpos += size;
-  fblockleft -= size;
-  return p;
-}
 
 tblobcache::slot tblobcache::allocatenew(size_t size) {
   if (size >= freedmark) throw Exception("Blob value too large");
@@ -34,13 +11,13 @@ tblobcache::slot tblobcache::allocatenew(size_t size) {
     const freeentry f = ffree.back();
     ffree.pop_back();
     entryblock& b = block(f.key);
-    if (f.capacity < len) b.data[at(f.key)] = storage(size);
+    if (f.capacity < len) b.data[at(f.key)] = fbytes.allocate(size);
     b.size[at(f.key)] = len;
     return {f.key, b.data[at(f.key)]};
   }
   const int64_t key = fcount;
   if (at(key) == 0) fentries.push_back(std::make_unique_for_overwrite<entryblock>());
-  char* data = storage(size);
+  char* data = fbytes.allocate(size);
   entryblock& b = block(key);
   b.data[at(key)] = data;
   b.size[at(key)] = len;
@@ -74,8 +51,6 @@ void tblobcache::clear() {
   // Swap with empties so that the memory really goes back.
   std::vector<std::unique_ptr<entryblock>>().swap(fentries);
   std::vector<freeentry>().swap(ffree);
-  std::vector<std::unique_ptr<char[]>>().swap(fblocks);
+  fbytes.clear();
   fcount = 0;
-  fblockpos = nullptr;
-  fblockleft = 0;
 }

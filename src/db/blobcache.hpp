@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/blockarena.hpp"
+
 class tblobcache {
  public:
   tblobcache() = default;
@@ -28,11 +30,8 @@ class tblobcache {
     // The usual case inline: a new entry in the current entry block, its
     // bytes in the current storage block.
     const int64_t key = fcount;
-    if (!ffree.empty() || at(key) == 0 || size == 0 || size > fblockleft || size >= ownblock)
-      return allocatenew(size);
-    char* data = fblockpos;
-    fblockpos += size;
-    fblockleft -= size;
+    if (!ffree.empty() || at(key) == 0 || size >= freedmark) return allocatenew(size);
+    char* data = fbytes.allocate(size);
     entryblock& b = block(key);
     b.data[at(key)] = data;
     b.size[at(key)] = static_cast<uint32_t>(size);
@@ -62,19 +61,12 @@ class tblobcache {
     int64_t key;
     uint32_t capacity;  // bytes at the entry's data
   };
-  // Values this large get a block of their own so that a block's tail is
-  // not wasted on them.
-  static constexpr size_t blocksize = size_t(1) << 20;
-  static constexpr size_t ownblock = blocksize / 4;
   slot allocatenew(size_t size);
-  char* storage(size_t size);
   entryblock& block(int64_t key) { return *fentries[static_cast<size_t>(key >> entryshift)]; }
   static size_t at(int64_t key) { return static_cast<size_t>(key) & (entriesperblock - 1); }
 
   std::vector<std::unique_ptr<entryblock>> fentries;
   int64_t fcount = 0;  // entries made, live or free
   std::vector<freeentry> ffree;
-  std::vector<std::unique_ptr<char[]>> fblocks;
-  char* fblockpos = nullptr;
-  size_t fblockleft = 0;
+  tblockarena<char> fbytes{size_t(1) << 12, size_t(1) << 20};
 };

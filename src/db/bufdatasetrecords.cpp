@@ -28,7 +28,6 @@ constexpr uint32_t slotsize(tslotkind kind) {
 // ones would make the heap shrink and grow again at every open), and a
 // million rows some thousands of blocks that are never moved or copied.
 constexpr size_t recordblockbytes = size_t(1) << 12;
-constexpr size_t textblockunits = size_t(1) << 11;
 
 }  // namespace
 
@@ -57,9 +56,7 @@ std::u16string_view trecordlayout::readwstring(const std::byte* record, uint32_t
 void trecordstore::reset(size_t recordsize) {
   // Swap with empties so that the memory really goes back.
   std::vector<std::unique_ptr<std::byte[]>>().swap(fblocks);
-  std::vector<std::unique_ptr<char16_t[]>>().swap(ftextblocks);
-  ftextpos = nullptr;
-  ftextleft = 0;
+  ftexts.clear();
   fcount = 0;
   // A record of no fields still needs an address of its own.
   frecordsize = std::max<size_t>(recordsize, 1);
@@ -70,23 +67,6 @@ void trecordstore::reset(size_t recordsize) {
 
 void trecordstore::addblock() {
   fblocks.push_back(std::make_unique_for_overwrite<std::byte[]>(frecordsize << fshift));
-}
-
-char16_t* trecordstore::text(size_t units) {
-  if (units == 0) return nullptr;
-  if (units > textblockunits / 4) {
-    ftextblocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-    return ftextblocks.back().get();
-  }
-  if (units > ftextleft) {
-    ftextblocks.push_back(std::make_unique_for_overwrite<char16_t[]>(textblockunits));
-    ftextpos = ftextblocks.back().get();
-    ftextleft = textblockunits;
-  }
-  char16_t* p = ftextpos;
-  ftextpos += units;
-  ftextleft -= units;
-  return p;
 }
 
 trecordbuilder::trecordbuilder(const trecordlayout& layout, trecordstore& store, tblobcache& blobs)

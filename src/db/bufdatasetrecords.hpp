@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/blobcache.hpp"
+#include "db/blockarena.hpp"
 
 enum class tslotkind : uint8_t {
   none,      // a field whose type the data set cannot hold: always null
@@ -88,7 +89,7 @@ class trecordstore {
   }
   void commit() { ++fcount; }
   // Room for a text of units UTF-16 units, kept until the store is emptied.
-  char16_t* text(size_t units);
+  char16_t* text(size_t units) { return ftexts.allocate(units); }
 
  private:
   void addblock();
@@ -99,9 +100,7 @@ class trecordstore {
   int64_t fmask = 0;
   int64_t fcount = 0;
 
-  std::vector<std::unique_ptr<char16_t[]>> ftextblocks;
-  char16_t* ftextpos = nullptr;
-  size_t ftextleft = 0;
+  tblockarena<char16_t> ftexts{size_t(1) << 9, size_t(1) << 11};
 };
 
 // Loads one row at a time into the store: every field starts not null with
