@@ -1,12 +1,16 @@
 #include "rtl/raise.hpp"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <typeinfo>
+
+#include "rtl/system.hpp"
 
 namespace {
 
@@ -53,6 +57,24 @@ cxathrowty realcxathrow() {
   return real;
 }
 
+// The call instruction that a return address follows. A throw is raised there:
+// the return address itself may already lie on the next line, or in the next
+// routine, since nothing returns from a throw.
+void* callsite(void* returnaddress) {
+  const auto* next = static_cast<const unsigned char*>(returnaddress);
+#if defined(__x86_64__) || defined(__i386__)
+  if (next[-5] == 0xE8) return const_cast<unsigned char*>(next - 5);  // call rel32
+  if (next[-6] == 0xFF && next[-5] == 0x15) return const_cast<unsigned char*>(next - 6);  // call *mem
+#endif
+  return const_cast<unsigned char*>(next - 1);  // still inside the call
+}
+
+// The same test a handler for `base&` makes, so that any base path (also a
+// non-first base) is found; `object` is adjusted to that base.
+bool isa(const std::type_info& base, const std::type_info* type, void*& object) {
+  return base.__do_catch(type, &object, 1);
+}
+
 void record(void* object, const std::type_info* type, void* address, void* frame) {
   if (tpending) {
     tpending = false;
@@ -60,9 +82,7 @@ void record(void* object, const std::type_info* type, void* address, void* frame
     frame = tpendingframe;
   }
   void* base = object;
-  // The same test a handler for `Exception&` makes, so that any base path
-  // (also a non-first base) is found and the pointer adjusted to it.
-  if (typeid(Exception).__do_catch(type, &base, 1)) {
+  if (isa(typeid(Exception), type, base)) {
     auto* e = static_cast<Exception*>(base);
     if (e->raised()) return;  // a copy of one already raised keeps its place
     void* callers[Exception::maxcallers];
@@ -127,7 +147,15 @@ void threadstack(void*& low, void*& high) {
 extern "C" __attribute__((noinline, noreturn)) void __cxa_throw(void* object, std::type_info* type,
                                                                void (*destructor)(void*)) {
   void* const* frame = static_cast<void* const*>(__builtin_frame_address(0));
-  record(object, type, __builtin_return_address(0), frame[0]);
+  void* const address = callsite(__builtin_return_address(0));
+  if (void* base = object; isa(typeid(std::bad_alloc), type, base)) {
+    // The heap could not serve a request: the run-time's heap overflow, which
+    // raises the one out-of-memory object made at start instead.
+    if (destructor) destructor(object);
+    abi::__cxa_free_exception(object);
+    runerror(203, address, frame[0]);
+  }
+  record(object, type, address, frame[0]);
   realcxathrow()(object, type, destructor);
   __builtin_unreachable();
 }
