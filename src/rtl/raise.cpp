@@ -3,13 +3,16 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unwind.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <typeinfo>
 
+#include "rtl/runerrors.hpp"
 #include "rtl/system.hpp"
 
 namespace {
@@ -75,22 +78,56 @@ bool isa(const std::type_info& base, const std::type_info* type, void*& object) 
   return base.__do_catch(type, &object, 1);
 }
 
-void record(void* object, const std::type_info* type, void* address, void* frame) {
-  if (tpending) {
-    tpending = false;
-    address = tpendingaddress;
-    frame = tpendingframe;
-  }
+bool inprogram(void* address) {
+  Dl_info program{}, found{};
+  return dladdr(reinterpret_cast<void*>(&walkcallers), &program) != 0 && dladdr(address, &found) != 0 &&
+         found.dli_fbase == program.dli_fbase;
+}
+
+// The return addresses that the unwinder finds beyond the frame that resumes
+// at `returnaddress`, innermost first, at most `max`.
+int unwoundcallers(void* returnaddress, void** callers, int max) {
+  struct walk {
+    void* returnaddress;
+    void** callers;
+    int max;
+    int count;
+    bool found;
+  } w{returnaddress, callers, max, 0, false};
+  _Unwind_Backtrace(
+      [](_Unwind_Context* context, void* data) {
+        auto& w = *static_cast<walk*>(data);
+        void* const ip = reinterpret_cast<void*>(_Unwind_GetIP(context));
+        if (!ip) return _URC_END_OF_STACK;
+        if (!w.found) {
+          w.found = ip == w.returnaddress;
+          return _URC_NO_REASON;
+        }
+        w.callers[w.count++] = ip;
+        return w.count < w.max ? _URC_NO_REASON : _URC_END_OF_STACK;
+      },
+      &w);
+  return w.count;
+}
+
+// The callers of a throw whose call returns to `returnaddress`. The frame
+// chain, unless a library threw: the libraries keep no chain, and following
+// it would skip them and the program's routine that called into them.
+int throwcallers(void* returnaddress, void* frame, void** callers) {
+  if (!inprogram(returnaddress))
+    if (const int n = unwoundcallers(returnaddress, callers, Exception::maxcallers); n > 0) return n;
+  return walkcallers(frame, callers, Exception::maxcallers);
+}
+
+void record(void* object, const std::type_info* type, void* address, void* const* callers, int count) {
   void* base = object;
   if (isa(typeid(Exception), type, base)) {
     auto* e = static_cast<Exception*>(base);
-    if (e->raised()) return;  // a copy of one already raised keeps its place
-    void* callers[Exception::maxcallers];
-    const int n = walkcallers(frame, callers, Exception::maxcallers);
-    e->setraise(address, callers, n);
+    if (!e->raised()) e->setraise(address, callers, count);  // a copy of one already raised keeps its place
   } else {
     tforeign.address = address;
-    tforeign.count = walkcallers(frame, tforeign.callers, Exception::maxcallers);
+    tforeign.count = count;
+    std::copy_n(callers, count, tforeign.callers);
   }
 }
 
@@ -147,15 +184,25 @@ void threadstack(void*& low, void*& high) {
 extern "C" __attribute__((noinline, noreturn)) void __cxa_throw(void* object, std::type_info* type,
                                                                void (*destructor)(void*)) {
   void* const* frame = static_cast<void* const*>(__builtin_frame_address(0));
-  void* const address = callsite(__builtin_return_address(0));
+  void* address = callsite(__builtin_return_address(0));
+  void* callers[Exception::maxcallers];
+  int count = 0;
+  if (tpending) {
+    tpending = false;
+    address = tpendingaddress;
+    count = walkcallers(tpendingframe, callers, Exception::maxcallers);
+  } else {
+    count = throwcallers(__builtin_return_address(0), frame[0], callers);
+  }
   if (void* base = object; isa(typeid(std::bad_alloc), type, base)) {
     // The heap could not serve a request: the run-time's heap overflow, which
     // raises the one out-of-memory object made at start instead.
     if (destructor) destructor(object);
     abi::__cxa_free_exception(object);
+    if (errorproc) runerrortoexcept(203, address, callers, count);
     runerror(203, address, frame[0]);
   }
-  record(object, type, address, frame[0]);
+  record(object, type, address, callers, count);
   realcxathrow()(object, type, destructor);
   __builtin_unreachable();
 }

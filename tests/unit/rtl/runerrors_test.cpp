@@ -230,22 +230,28 @@ __attribute__((noinline)) void allocatetoomuch() {
 }
 
 // The heap failing a request, whoever finds it, is run-time error 203: the one
-// out-of-memory object, raised where the failure was found.
+// out-of-memory object, raised where the failure was found. Found inside the
+// C++ library, the routine that asked for the memory is its first caller.
 TEST_F(faultsfixture, bad_alloc_is_the_heap_overflow_error) {
   const std::exception_ptr outofmemory = runerrorexception(203);
-  for (void (*f)() : {&throwbadalloc, &allocatetoomuch}) {
+  const struct {
+    void (*failure)();
+    const char* raiser;  // the routine named by the raise line or, else, the first caller's
+  } cases[] = {{&throwbadalloc, "throwbadalloc()"}, {&allocatetoomuch, "allocatetoomuch()"}};
+  for (const auto& c : cases) {
     try {
-      f();
+      c.failure();
       ADD_FAILURE();
     } catch (const EOutOfMemory& e) {
       EXPECT_EQ(&e, objectof(outofmemory));
       EXPECT_EQ(e.message(), "Out of memory");
-      EXPECT_GT(e.callercount(), 0);
+      ASSERT_GT(e.callercount(), 0);
+      const std::string named = backtraceline(e.raiseaddress(), false) + backtraceline(e.calleraddresses()[0], true);
+      EXPECT_THAT(named, ::testing::HasSubstr(std::string("::") + c.raiser + ",  line")) << c.raiser;
     } catch (...) {
       ADD_FAILURE() << exceptionclassname(std::current_exception());
     }
   }
-  EXPECT_THAT(raisedin<EOutOfMemory>(&throwbadalloc, "Out of memory"), ::testing::HasSubstr("throwbadalloc()"));
 }
 
 TEST(unhandled, bad_alloc_leaving_the_program_body_is_reported_as_out_of_memory) {

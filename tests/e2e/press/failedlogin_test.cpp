@@ -1,0 +1,79 @@
+// A login that the server refuses, with no standard error to report it on:
+// the whole report fits one "Error" box, shown once the main window is gone,
+// and its back-trace names only the program's own routines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "e2e/press/programfixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class failedlogintest : public fwtest::programfixture {
+ protected:
+  void refusepassword() {
+    const std::string file = workdir + "/config/fenwright/connection.conf";
+    std::ofstream(file) << "[connection]\nhost=localhost\npassword=not-" << db->password() << "\n";
+    ::chmod(file.c_str(), 0600);
+  }
+  bool waitfocus(const std::string& id) const {
+    for (int i = 0; i < 200; ++i) {
+      std::string focus = x("xdotool getwindowfocus");
+      while (!focus.empty() && focus.back() == '\n') focus.pop_back();
+      if (focus == id) return true;
+      std::this_thread::sleep_for(25ms);
+    }
+    return false;
+  }
+};
+
+const std::string address = "\\$[0-9A-F]{16}";
+
+TEST_F(failedlogintest, without_standard_error_one_error_box_holds_the_whole_report) {
+  refusepassword();
+  program = std::make_unique<fwtest::childprocess>(std::vector<std::string>{FENWRIGHT}, display(), "");
+  const std::vector<std::string> boxes = fwtest::waitforwindows(display(), "Error");
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_TRUE(waitfocus(boxes[0]));
+  const std::string copied = this->copied();
+
+  // The box copies as the platform's message boxes do: caption, text and
+  // button between rules.
+  const std::string rule = "---------------------------\r\n";
+  const std::string head = rule + "Error\r\n" + rule, tail = "\r\n" + rule + "OK   \r\n" + rule;
+  ASSERT_THAT(copied, ::testing::StartsWith(head));
+  ASSERT_THAT(copied, ::testing::EndsWith(tail));
+  const std::string report = copied.substr(head.size(), copied.size() - head.size() - tail.size());
+
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(report, m,
+                               std::regex("An unhandled exception occurred at (" + address + ") :\r\n"
+                                          "emysqlerror : tmsemysqlconnection1: Server connect failed: "
+                                          "Access denied for user 'bramwit_quillmark'@'localhost' "
+                                          "\\(using password: YES\\)\r\n"
+                                          "  (" + address + ")\r\n"
+                                          "(  " + address + "[^\r\n]*\r\n){1,16}"
+                                          "\r\n")))
+      << report;
+  EXPECT_EQ(m[1].str(), m[2].str()) << "the raise address's own line";
+  EXPECT_LE(report.size(), 1024u);
+  // The raise lies in the connection, every caller but the program body in
+  // the platform or the C library: their addresses stand alone.
+  const std::string body = "src/app/fenwright.cpp";
+  EXPECT_EQ(fwtest::namedbacktracelines(report),
+            (std::vector<std::string>{
+                "  (anonymous namespace)::body(),  line " +
+                    std::to_string(fwtest::sourceline(body, "createform(mainfo)")) + " of " + body,
+                "  main,  line " + std::to_string(fwtest::sourceline(body, "runprogram(")) + " of " + body}));
+
+  x("xdotool key Return");
+  EXPECT_EQ(program->waitexit(10s), 217) << "another box is waiting";
+}
+
+}  // namespace
