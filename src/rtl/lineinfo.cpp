@@ -13,9 +13,13 @@
 
 namespace {
 
-std::string ownfolder = "src/app/";
+// Made at its first use: a test may set it while the program's statics are made.
+std::string& ownfolder() {
+  static std::string folder = "src/app/";
+  return folder;
+}
 
-bool isown(const char* file) { return file && std::string_view(file).starts_with(ownfolder); }
+bool isown(const char* file) { return file && std::string_view(file).starts_with(ownfolder()); }
 
 std::string demangled(const char* name) {
   int status = -1;
@@ -37,8 +41,8 @@ uintptr_t programbias() {
 }
 
 // The program's own file, and nothing else: the shared libraries are never
-// reported, so their debug information (libc's alone costs more than a whole
-// failed start) is never looked for.
+// reported, so their debug information is never looked for (reading libc's
+// alone costs more than all the rest of a failed start).
 class programdebuginfo {
  public:
   programdebuginfo() {
@@ -159,7 +163,7 @@ class programdebuginfo {
 
 }  // namespace
 
-void setownsourcefolder(std::string folder) { ownfolder = std::move(folder); }
+void setownsourcefolder(std::string folder) { ownfolder() = std::move(folder); }
 
 bool getlineinfo(void* address, bool returnaddress, lineinfo& info) {
   info = {};

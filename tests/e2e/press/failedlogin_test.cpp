@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "e2e/press/programfixture.hpp"
@@ -37,7 +37,13 @@ const std::string address = "\\$[0-9A-F]{16}";
 
 TEST_F(failedlogintest, without_standard_error_one_error_box_holds_the_whole_report) {
   refusepassword();
+  // The client handle of the refused connect is still held when the process
+  // ends; a leak checker's own exit code would hide the program's.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = asan ? asan : "";
+  ::setenv("ASAN_OPTIONS", (options + ":detect_leaks=0").c_str(), 1);
   program = std::make_unique<fwtest::childprocess>(std::vector<std::string>{FENWRIGHT}, display(), "");
+  ::setenv("ASAN_OPTIONS", options.c_str(), 1);
   const std::vector<std::string> boxes = fwtest::waitforwindows(display(), "Error");
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_TRUE(waitfocus(boxes[0]));
@@ -51,17 +57,15 @@ TEST_F(failedlogintest, without_standard_error_one_error_box_holds_the_whole_rep
   ASSERT_THAT(copied, ::testing::EndsWith(tail));
   const std::string report = copied.substr(head.size(), copied.size() - head.size() - tail.size());
 
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(report, m,
-                               std::regex("An unhandled exception occurred at (" + address + ") :\r\n"
-                                          "emysqlerror : tmsemysqlconnection1: Server connect failed: "
-                                          "Access denied for user 'bramwit_quillmark'@'localhost' "
-                                          "\\(using password: YES\\)\r\n"
-                                          "  (" + address + ")\r\n"
-                                          "(  " + address + "[^\r\n]*\r\n){1,16}"
-                                          "\r\n")))
-      << report;
-  EXPECT_EQ(m[1].str(), m[2].str()) << "the raise address's own line";
+  EXPECT_THAT(report, ::testing::MatchesRegex("An unhandled exception occurred at " + address + " :\r\n"
+                                              "emysqlerror : tmsemysqlconnection1: Server connect failed: "
+                                              "Access denied for user 'bramwit_quillmark'@'localhost' "
+                                              "\\(using password: YES\\)\r\n"
+                                              "(  " + address + "[^\r\n]*\r\n){2,17}"
+                                              "\r\n"));
+  // The raise address's own line follows the class line, with the address alone.
+  const std::string raiseaddress = report.substr(report.find('$'), 17);
+  EXPECT_NE(report.find("YES)\r\n  " + raiseaddress + "\r\n"), std::string::npos) << raiseaddress;
   EXPECT_LE(report.size(), 1024u);
   // The raise lies in the connection, every caller but the program body in
   // the platform or the C library: their addresses stand alone.
