@@ -1,6 +1,7 @@
 // A login that the server refuses, with no standard error to report it on:
 // the whole report fits one "Error" box, shown once the main window is gone,
-// and its back-trace names only the program's own routines.
+// and its back-trace names only the program's own routines; on a bare X
+// server and under a window manager.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,8 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class failedlogintest : public fwtest::programfixture {
+class failedlogintest : public fwtest::programfixture, public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    withwindowmanager = GetParam();
+    programfixture::SetUp();
+  }
   void refusepassword() {
     const std::string file = workdir + "/config/fenwright/connection.conf";
     std::ofstream(file) << "[connection]\nhost=localhost\npassword=not-" << db->password() << "\n";
@@ -35,7 +40,7 @@ class failedlogintest : public fwtest::programfixture {
 
 const std::string address = "\\$[0-9A-F]{16}";
 
-TEST_F(failedlogintest, without_standard_error_one_error_box_holds_the_whole_report) {
+TEST_P(failedlogintest, without_standard_error_one_error_box_holds_the_whole_report) {
   refusepassword();
   // The client handle of the refused connect is still held when the process
   // ends; a leak checker's own exit code would hide the program's.
@@ -79,5 +84,10 @@ TEST_F(failedlogintest, without_standard_error_one_error_box_holds_the_whole_rep
   x("xdotool key Return");
   EXPECT_EQ(program->waitexit(10s), 217) << "another box is waiting";
 }
+
+INSTANTIATE_TEST_SUITE_P(, failedlogintest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "windowmanager" : "bare";
+                         });
 
 }  // namespace
