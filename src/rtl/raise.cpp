@@ -196,7 +196,9 @@ extern "C" __attribute__((noinline, noreturn)) void __cxa_throw(void* object, st
   }
   if (void* base = object; isa(typeid(std::bad_alloc), type, base)) {
     // The heap could not serve a request: the run-time's heap overflow, which
-    // raises the one out-of-memory object made at start instead.
+    // raises the one out-of-memory object made at start instead. The hook is
+    // the run-time's own, given the callers that the frame chain would miss;
+    // without it the error ends the program.
     if (destructor) destructor(object);
     abi::__cxa_free_exception(object);
     if (errorproc) runerrortoexcept(203, address, callers, count);

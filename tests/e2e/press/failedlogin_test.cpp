@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "e2e/press/programfixture.hpp"
 
@@ -27,15 +26,6 @@ class failedlogintest : public fwtest::programfixture, public ::testing::WithPar
     std::ofstream(file) << "[connection]\nhost=localhost\npassword=not-" << db->password() << "\n";
     ::chmod(file.c_str(), 0600);
   }
-  bool waitfocus(const std::string& id) const {
-    for (int i = 0; i < 200; ++i) {
-      std::string focus = x("xdotool getwindowfocus");
-      while (!focus.empty() && focus.back() == '\n') focus.pop_back();
-      if (focus == id) return true;
-      std::this_thread::sleep_for(25ms);
-    }
-    return false;
-  }
 };
 
 const std::string address = "\\$[0-9A-F]{16}";
@@ -51,7 +41,7 @@ TEST_P(failedlogintest, without_standard_error_one_error_box_holds_the_whole_rep
   ::setenv("ASAN_OPTIONS", options.c_str(), 1);
   const std::vector<std::string> boxes = fwtest::waitforwindows(display(), "Error");
   ASSERT_EQ(boxes.size(), 1u);
-  ASSERT_TRUE(waitfocus(boxes[0]));
+  ASSERT_TRUE(fwtest::waitfocus(display(), boxes[0]));
   const std::string copied = this->copied();
 
   // The box copies as the platform's message boxes do: caption, text and

@@ -148,8 +148,8 @@ __attribute__((noinline, no_sanitize("undefined"))) void writenull() {
   volatile int* volatile p = nullptr;
   *p = 1;
 }
-// The faulting store is the first instruction of its line: the one before it
-// belongs to the routine's entry.
+// The faulting store is the first instruction of its line, if not of the
+// routine: the byte before it belongs to another line or routine.
 constexpr int faultingline = __LINE__ + 2;
 __attribute__((noinline, no_sanitize("undefined"))) void writeto(volatile int* p) {
   *p = 1;
