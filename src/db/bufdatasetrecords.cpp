@@ -23,10 +23,10 @@ constexpr uint32_t slotsize(tslotkind kind) {
   }
 }
 
-// Blocks of records and texts hold about a page: a few rows cost one small
-// block, which goes back to the heap's free lists when the rows go (large
-// ones would make the heap shrink and grow again at every open), and a
-// million rows some thousands of blocks that are never moved or copied.
+// A block of records holds about a page: a few rows cost one small block,
+// which goes back to the heap's free lists when the rows go (large ones
+// would make the heap shrink and grow again at every open), and a million
+// rows some thousands of blocks that are never moved or copied.
 constexpr size_t recordblockbytes = size_t(1) << 12;
 
 }  // namespace

@@ -100,7 +100,8 @@ class trecordstore {
   int64_t fmask = 0;
   int64_t fcount = 0;
 
-  tblockarena<char16_t> ftexts{size_t(1) << 9, size_t(1) << 11};
+  // Texts start in a block of 1 KiB, like the records of a small result.
+  tblockarena<char16_t> ftexts{size_t(1) << 9, size_t(1) << 14};
 };
 
 // Loads one row at a time into the store: every field starts not null with
