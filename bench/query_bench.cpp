@@ -397,8 +397,7 @@ int main(int argc, char** argv) {
   for (long long n : rowcounts) results.push_back(measurerows(e, n, pressesfor(n)));
 
   std::printf("\nOne press against the floor (medians; ratio = system / floor)\n");
-  std::printf("%9s %7s | %10s %10s %6s | %10s %10s %6s | %9s %9s %6s\n", "", "", "wall ms", "",
-              "", "cpu ms", "", "", "peak rss", "/payload", "");
+  std::printf("%17s | %-28s | %-28s | %s\n", "", "wall ms", "cpu ms", "peak rss / payload");
   std::printf("%9s %7s | %10s %10s %6s | %10s %10s %6s | %9s %9s %6s\n", "rows", "presses",
               "floor", "system", "ratio", "floor", "system", "ratio", "floor", "system", "ratio");
   for (const rowcountresult& r : results) printrow(r);

@@ -266,8 +266,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(scratch);
 
   std::printf("\nStart-up against the floor (medians; ratio = fenwright / floor)\n");
-  std::printf("%-14s %5s | %10s %10s %6s | %10s %10s %6s\n", "", "", "wall ms", "", "", "cpu ms",
-              "", "");
+  std::printf("%20s | %-28s | %s\n", "", "wall ms", "cpu ms");
   std::printf("%-14s %5s | %10s %10s %6s | %10s %10s %6s\n", "", "runs", "floor", "fenwright",
               "ratio", "floor", "fenwright", "ratio");
   printrow(started);
