@@ -54,8 +54,13 @@ void tmsemysqlconnection::checkerror(std::string_view format, MYSQL* conn) {
                     flasterrormessage, flastsqlstate);
 }
 
-void tmsemysqlconnection::checkstmterror(std::string_view format, MYSQL_STMT* stmt) {
-  flasterrormessage = clienttext(mysqlapi.mysql_stmt_error(stmt));
+void tmsemysqlconnection::checkstmterror(std::string_view format, MYSQL_STMT* stmt,
+                                         MYSQL* conn) {
+  const char* text = mysqlapi.mysql_stmt_error(stmt);
+  // A connection lost or a server error while rows arrive is recorded on the
+  // client connection only.
+  if ((!text || !*text) && conn) checkerror(format, conn);
+  flasterrormessage = clienttext(text);
   flasterror = 0;
   flastsqlstate.clear();
   throw emysqlerror(this, formatmessage(format, {widetosys(flasterrormessage)}), flasterror,

@@ -161,7 +161,7 @@ void tmsemysqlconnection::preparestatement(TSQLCursor& cursor, tsqltransaction& 
                                     static_cast<unsigned long>(text8.size())) != 0) {
       // Nothing half-prepared stays on the server.
       try {
-        checkstmterror("Failed to prepare statement: %s", c.fstatement);
+        checkstmterror("Failed to prepare statement: %s", c.fstatement, c.fconn);
       } catch (...) {
         mysqlapi.mysql_stmt_close(c.fstatement);
         c.fstatement = nullptr;
@@ -231,7 +231,7 @@ void tmsemysqlconnection::internalexecute(TSQLCursor& cursor, tsqltransaction& t
         c.frowsreturned = static_cast<int32_t>(mysqlapi.mysql_stmt_num_rows(c.fstatement));
     }
   }
-  if (r != 0) checkstmterror("Error executing query: %s", c.fstatement);
+  if (r != 0) checkstmterror("Error executing query: %s", c.fstatement, c.fconn);
   // The record keeps 32 bits of the count and all of the insert id.
   c.frowsaffected =
       static_cast<int32_t>(static_cast<uint32_t>(mysqlapi.mysql_stmt_affected_rows(c.fstatement)));
@@ -303,7 +303,7 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
       // The statement stays prepared for the next open, but its unread rows
       // would block every other statement on the client connection.
       try {
-        checkstmterror("Failed to bind result: %s", c.fstatement);
+        checkstmterror("Failed to bind result: %s", c.fstatement, c.fconn);
       } catch (...) {
         mysqlapi.mysql_stmt_free_result(c.fstatement);
         throw;
@@ -324,7 +324,7 @@ bool tmsemysqlconnection::fetch(TSQLCursor& cursor) {
     mysqlapi.mysql_stmt_free_result(c.fstatement);
     return false;
   }
-  checkstmterror("Error fetching row data: %s", c.fstatement);
+  checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
 }
 
 namespace {
@@ -362,7 +362,7 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
         // A value longer than its fixed buffer is read whole, never past it.
         whole.resize(length);
         if (fetchcolumn(c, col, whole.data(), length) != 0)
-          checkstmterror("Error fetching row data: %s", c.fstatement);
+          checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
         bytes = whole;
       }
       widetext text;
@@ -413,7 +413,7 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
       }
       char* dest = record.allocblob(index, length);
       if (fetchcolumn(c, col, dest, length) != 0)
-        checkstmterror("Error fetching row data: %s", c.fstatement);
+        checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
       return true;
     }
     default:
