@@ -142,6 +142,11 @@ void tmsemysqlconnection::preparestatement(TSQLCursor& cursor, tsqltransaction& 
   }
 
   if ((foptions & myo_nopreparedstatements) || !preparedonserver(c.fstatementtype)) {
+    // Rows are read only through a prepared statement's result bindings; a
+    // statement kept unprepared that gives rows fails before it is sent.
+    if (givesrows(c.fstatementtype))
+      DatabaseError("Cannot open a statement that is run without preparing it",
+                    dynamic_cast<const tcomponent*>(c.fclient));
     c.fsql = sql;
   } else {
     c.fstatement = mysqlapi.mysql_stmt_init(c.fconn);
