@@ -327,10 +327,11 @@ int fetchcolumn(tmysqlcursor& c, unsigned int col, char* dest, unsigned long len
 // another number. The rest of the result is dropped first, so that the client
 // connection is free for the next statement.
 [[noreturn]] void outofrange(tmysqlcursor& c, const TField& field, std::string_view value) {
+  const std::string text =
+      formatmessage("\"%s\" is out of range for field %s", {value, field.fieldname()});
   c.feof = true;
   mysqlapi.mysql_stmt_free_result(c.fstatement);
-  DatabaseError(formatmessage("\"%s\" is out of range for field %s", {value, field.fieldname()}),
-                dynamic_cast<const tcomponent*>(c.fclient));
+  DatabaseError(text, dynamic_cast<const tcomponent*>(c.fclient));
 }
 }  // namespace
 
