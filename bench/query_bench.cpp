@@ -365,9 +365,10 @@ rowcountresult measurerows(environment& e, long long rows, int presses) {
   return result;
 }
 
-// More presses where they are short: a press of a few rows lasts about a
-// millisecond, and its median settles only over many of them.
-int pressesfor(long long rows) { return rows <= 1 ? 201 : rows <= 10000 ? 51 : 11; }
+// More presses where they are short: a press of a few rows lasts well under
+// a millisecond, and its median settles only over presses spread across some
+// seconds of a shared machine's ups and downs.
+int pressesfor(long long rows) { return rows <= 1 ? 1001 : rows <= 10000 ? 101 : 11; }
 
 void printrow(const rowcountresult& r) {
   const double payload = double(r.rows) * payloadperrow;

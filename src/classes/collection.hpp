@@ -37,6 +37,8 @@ class tcollection : public tpersistent {
   tcollectionitem& items(int index) const { return *fitems.at(static_cast<size_t>(index)); }
   // Appends a new item of the collection's item class.
   tcollectionitem& add();
+  // Room for count more items, for a caller about to add many.
+  void reserve(int count) { fitems.reserve(fitems.size() + static_cast<size_t>(count)); }
   void deleteitem(int index);
   void clear();
 

@@ -79,6 +79,8 @@ class tcomponent : public tpersistent {
 
   void insertcomponent(tcomponent* component);
   void removecomponent(tcomponent* component);
+  // Room for count more owned components, for an owner about to make many.
+  void reservecomponents(size_t count) { fcomponents.reserve(fcomponents.size() + count); }
 
  private:
   void bindownerfield(tcomponent* value);

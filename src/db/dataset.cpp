@@ -43,11 +43,7 @@ const propinfo datasetprops[] = {
 const classinfo TDataSet::classinfo_{"TDataSet", &tcomponent::classinfo_, datasetprops};
 const classinfo tmdbdataset::classinfo_{"tmdbdataset", &TDataSet::classinfo_};
 
-TDataSet::TDataSet(tcomponent* owner)
-    : tcomponent(owner),
-      ffielddefs(std::make_unique<TFieldDefs>()),
-      findexdefs(std::make_unique<TIndexDefs>()),
-      ffields(std::make_unique<TFields>()) {}
+TDataSet::TDataSet(tcomponent* owner) : tcomponent(owner), ffields(std::make_unique<TFields>()) {}
 
 TDataSet::~TDataSet() noexcept(false) {
   includestate(cs_destroying);
@@ -189,9 +185,10 @@ void TDataSet::getfieldlist(std::vector<TField*>& list, std::string_view names) 
 const classinfo& TDataSet::fieldclass(TFieldType type) const { return defaultfieldclass(type); }
 
 void TDataSet::createfields() {
-  ffields->flist.reserve(ffields->flist.size() + static_cast<size_t>(ffielddefs->count()));
-  for (int i = 0; i < ffielddefs->count(); ++i) {
-    const TFieldDef& def = ffielddefs->items(i);
+  ffields->flist.reserve(ffields->flist.size() + static_cast<size_t>(ffielddefs.count()));
+  reservecomponents(static_cast<size_t>(ffielddefs.count()));
+  for (int i = 0; i < ffielddefs.count(); ++i) {
+    const TFieldDef& def = ffielddefs.items(i);
     const classinfo& cls = fieldclass(def.DataType);
     if (!cls.construct)
       DatabaseErrorFmt("Unknown field type : %s", {def.Name}, this);

@@ -68,11 +68,11 @@ class TDataSet : public tcomponent {
 
   // The definitions are the data set's own sub-objects, filled by the loader
   // or by a cursor.
-  TFieldDefs& fielddefs() const { return *ffielddefs; }
-  TIndexDefs& indexdefs() const { return *findexdefs; }
+  TFieldDefs& fielddefs() const { return ffielddefs; }
+  TIndexDefs& indexdefs() const { return findexdefs; }
   // The same, as the class information reaches them.
-  TFieldDefs* fielddefsobject() const { return ffielddefs.get(); }
-  TIndexDefs* indexdefsobject() const { return findexdefs.get(); }
+  TFieldDefs* fielddefsobject() const { return &ffielddefs; }
+  TIndexDefs* indexdefsobject() const { return &findexdefs; }
   const TFields& fields() const { return *ffields; }
   TField* findfield(std::string_view name) const;
   // As findfield, failing when there is no such field.
@@ -168,8 +168,11 @@ class TDataSet : public tcomponent {
   bool frefreshing = false;
   bool fpendingstateevent = false;
   int fdisablecount = 0;
-  std::unique_ptr<TFieldDefs> ffielddefs;
-  std::unique_ptr<TIndexDefs> findexdefs;
+  // Parts of the data set, not objects of their own: a query made for one
+  // open (the index information, the write-back statements) costs no heap
+  // object for them. Mutable, as the accessors that hand them out are const.
+  mutable TFieldDefs ffielddefs;
+  mutable TIndexDefs findexdefs;
   std::unique_ptr<TFields> ffields;
   std::vector<TDatasource*> fdatasources;
   std::vector<trecordbuffer> fbuffers;

@@ -244,6 +244,7 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
 
   if (metadata) {
     fielddefs.beginupdate();
+    fielddefs.reserve(static_cast<int>(c.fcolumncount));
     int32_t n = 1;
     for (unsigned int col = 0; col < c.fcolumncount; ++col) {
       const MYSQL_FIELD* f = mysqlapi.mysql_fetch_field_direct(metadata, col);
