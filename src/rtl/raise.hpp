@@ -5,6 +5,7 @@
 // raiser writes. Objects that are not an `Exception` get the same record, kept
 // per thread for the report of the one that is being handled.
 #include <exception>
+#include <typeinfo>
 
 #include "rtl/exception.hpp"
 
@@ -16,8 +17,15 @@ struct raiserecord {
 
 // The return addresses of the frame chain from `frame` on, innermost first, at
 // most `max`. Stops at a missing address or frame, at a frame that does not lie
-// above the one before, and at a frame outside the thread's stack.
+// above the one before, and at a frame outside the thread's stack. A frame is
+// what the platform's walk starts from: the frame pointer of the routine where
+// the frame chain is the ABI's, its stack pointer where only the unwinder
+// knows the frames (64-bit Windows).
 int walkcallers(void* frame, void** callers, int max);
+
+// Stamps a thrown object with its raise: called by the platform's hook into
+// every throw, with the throw's return address and the thrower's frame.
+void recordraise(void* object, const std::type_info* type, void* address, void* frame);
 
 // The next throw on this thread is raised at `address`, its callers walked from
 // `frame`: how a fault or a failed check names its own place.
