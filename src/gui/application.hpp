@@ -12,6 +12,7 @@
 #include "classes/component.hpp"
 #include "gui/guievents.hpp"
 #include "gui/timer.hpp"
+#include "gui/wakeup.hpp"
 #include "gui/windowsystem.hpp"
 
 class Exception;
@@ -39,6 +40,11 @@ class tcustomapplication : public tcomponent {
   // terminated handlers, then destroys the owned components, the last
   // created first, and the window-system windows still open.
   void run();
+  // The operating system ends the session now, after the program consented
+  // to it, and ends the process as soon as the program returns: the rest of
+  // run (the terminated handlers, the destruction of the forms) and the
+  // program's end run here. Never returns.
+  [[noreturn]] void endsession();
   bool running() const { return frunning; }
   bool terminated() const { return fterminated; }
   bool terminating() const { return fterminating; }
@@ -106,6 +112,7 @@ class tcustomapplication : public tcomponent {
     H handler;
   };
   void runidlehandlers();
+  void notifyterminated();
 
   std::vector<entry<terminatequeryhandler>> fterminatequery;
   std::vector<entry<notifyhandler>> fterminatedhandlers;
@@ -165,8 +172,8 @@ class tguiapplication : public tcustomapplication {
   static inline void (*showexceptionhook)(const Exception& e, const widetext& leadingtext) = nullptr;
 
   twindowsystem& windowsystem() { return *fwindowsystem; }
-  // The window system's self-pipe end that wakes the wait (signals write it).
-  int wakefd() const;
+  // What wakes the loop's wait besides the window system (signals set it).
+  wakehandlety wakefd() const;
   // Wakes a blocked wait from any thread or signal handler.
   void wakeup();
 

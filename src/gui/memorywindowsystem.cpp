@@ -1,8 +1,6 @@
 #include "gui/memorywindowsystem.hpp"
 
-#include <poll.h>
 
-#include <cerrno>
 
 #include "gui/fontalias.hpp"
 
@@ -125,16 +123,14 @@ void tmemorywindowsystem::fetchevents(std::deque<eventptr>& queue) {
   }
 }
 
-void tmemorywindowsystem::wait(int timeoutms, int wakefd) {
+void tmemorywindowsystem::wait(int timeoutms, wakehandlety wake) {
   if (!fincoming.empty()) return;
   ++fwaits;
   if (onwait) {
     onwait();
     return;
   }
-  pollfd p{wakefd, POLLIN, 0};
-  while (::poll(&p, wakefd >= 0 ? 1 : 0, timeoutms) < 0 && errno == EINTR) {
-  }
+  waitforwakeup(wake, timeoutms);
 }
 
 const memorywindow* tmemorywindowsystem::find(winidty window) const {

@@ -53,7 +53,7 @@ class tmemorywindowsystem final : public twindowsystem {
 
   void fetchevents(std::deque<eventptr>& queue) override;
   bool pending() override { return !fincoming.empty(); }
-  void wait(int timeoutms, int wakefd) override;
+  void wait(int timeoutms, wakehandlety wake) override;
   void flush() override {}
 
   std::unique_ptr<tcanvas> paintcanvas(winidty window, const rectty& area) override;

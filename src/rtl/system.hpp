@@ -3,6 +3,7 @@
 // order, the program body, the report of an exception that leaves the body,
 // finalisation of the initialised units in reverse order, the exit code; the
 // standard text channels, and run-time errors.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ struct unitinfo {
 // initialisation step or the body goes to the unhandled-exception hook and sets
 // the exit code to 217. Returns the exit code.
 int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*body)());
+
+// Ends the program from inside its body, as if the body had returned after
+// running `rest`: an exception that leaves `rest` takes the unhandled-exception
+// path, then the units are finalised, the text channels closed, and the
+// process ends with the exit code. For an operating system that ends the
+// process as soon as the program has answered it.
+[[noreturn]] void endprogram(const std::function<void()>& rest);
 
 // The process's exit code, 0 until something sets it.
 extern int exitcode;

@@ -209,7 +209,7 @@ struct x11popupmenu::session {
   // signal wrote to the loop's wake pipe), which closes the menu so that the
   // event loop can act on it.
   bool nextevent(XEvent& e) {
-    const int wake = applicationexists() ? application()->wakefd() : -1;
+    const int wake = applicationexists() ? int(application()->wakefd()) : -1;
     while (!XPending(d)) {
       pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake, POLLIN, 0}};
       if (poll(fds, wake >= 0 ? 2 : 1, -1) > 0 && (fds[1].revents & POLLIN)) return false;

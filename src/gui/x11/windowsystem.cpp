@@ -419,12 +419,12 @@ void tx11windowsystem::fetchevents(std::deque<eventptr>& queue) {
   }
 }
 
-void tx11windowsystem::wait(int timeoutms, int wakefd) {
+void tx11windowsystem::wait(int timeoutms, wakehandlety wake) {
   XFlush(fdisplay);
   if (XEventsQueued(fdisplay, QueuedAlready) > 0) return;
-  pollfd fds[2] = {{ConnectionNumber(fdisplay), POLLIN, 0}, {wakefd, POLLIN, 0}};
+  pollfd fds[2] = {{ConnectionNumber(fdisplay), POLLIN, 0}, {int(wake), POLLIN, 0}};
   // A signal ends the wait too; its handler has written to the pipe.
-  ::poll(fds, wakefd >= 0 ? 2 : 1, timeoutms);
+  ::poll(fds, wake >= 0 ? 2 : 1, timeoutms);
 }
 
 void tx11windowsystem::translate(XEvent& e, std::deque<eventptr>& queue) {

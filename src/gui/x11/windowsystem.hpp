@@ -58,7 +58,7 @@ class tx11windowsystem final : public twindowsystem {
 
   void fetchevents(std::deque<eventptr>& queue) override;
   bool pending() override;
-  void wait(int timeoutms, int wakefd) override;
+  void wait(int timeoutms, wakehandlety wake) override;
   void flush() override;
 
   std::unique_ptr<tcanvas> paintcanvas(winidty window, const rectty& area) override;

@@ -13,8 +13,10 @@
 //   each) | strings, each ended by a zero; file and routine are offsets into
 //   the strings, none = 0xFFFFFFFF. A row holds from its address up to the
 //   next row's; a row with no file marks code without line information.
-extern "C" __attribute__((used)) unsigned char programlinetable[32 * 1024] = {
+extern "C" {
+__attribute__((used)) unsigned char programlinetable[32 * 1024] = {
     0x7f, 'F', 'E', 'N', 'W', 'R', 'I', 'G', 'H', 'T', 'L', 'I', 'N', 'E', 'S', '1'};
+}
 
 namespace {
 

@@ -1,0 +1,27 @@
+#include "rtl/stdhandles.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool teststderrhandle() {
+  if (fcntl(2, F_GETFD) != -1) return true;
+  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd >= 0 && fd != 2) close(fd);  // 0 or 1 were closed as well; leave them be
+  return false;
+}
+
+void writestdhandle(int channel, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(channel, text.data(), text.size());
+    if (n <= 0) return;  // nobody to tell; the exit code still tells the failure
+    text.remove_prefix(size_t(n));
+  }
+}
+
+bool stdoutisdevice() {
+  struct stat st;
+  return fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+void exitprocessnow(int code) { _exit(code); }
