@@ -2,13 +2,13 @@
 """Writes the line information of the program's own routines into a finished
 Windows program, in the space that src/rtl/win32/lineinfo.cpp reserves for it.
 
-The rows come from the program's DWARF line table (objdump --dwarf=decodedline),
-the routine names from addr2line. Only rows of source files under the given
-folders (relative to the source tree) keep their file and line; every other
-stretch of code becomes a row without line information, so that no address
-borrows a line of the program's own from the code before it."""
+The rows come from the program's DWARF line table (objdump --dwarf=decodedline);
+each row of a routine of the source files under the given folders (relative to
+the source tree) is placed by addr2line at the innermost own file on its chain
+of inlined calls, with that routine's name. Every other stretch of code becomes
+a row without line information, so that no address borrows a line of the
+program's own from the code before it."""
 import argparse
-import bisect
 import os
 import re
 import struct
@@ -71,16 +71,33 @@ def rows(objdump, program, own):
         yield address, int(number), rel, False
 
 
-def routines(addr2line, program, addresses):
-    if not addresses:
-        return {}
-    out = subprocess.run([addr2line, "-f", "-C", "-e", program] + ["%x" % a for a in addresses], check=True,
-                         capture_output=True, text=True).stdout.splitlines()
-    names = {}
-    for i, a in enumerate(addresses):
-        name = out[2 * i] if 2 * i < len(out) else "??"
-        names[a] = "" if name == "??" else name
-    return names
+def locate(addr2line, program, addresses, own):
+    """Per address the innermost place in the program's own files on its
+    chain of inlined calls: (line, file, routine), or None."""
+    found = {}
+    addresses = sorted(addresses)
+    for start in range(0, len(addresses), 2000):
+        chunk = addresses[start:start + 2000]
+        out = subprocess.run([addr2line, "-a", "-i", "-f", "-C", "-e", program] + ["%x" % a for a in chunk],
+                             check=True, capture_output=True, text=True).stdout.splitlines()
+        current = None
+        i = 0
+        while i < len(out):
+            if out[i].startswith("0x"):
+                current = int(out[i], 16)
+                i += 1
+                continue
+            function = out[i]
+            place = out[i + 1] if i + 1 < len(out) else ""
+            i += 2
+            if current is None or current in found:
+                continue
+            path, _, number = place.rpartition(":")
+            number = number.split(" ")[0]
+            rel = own.get(os.path.normpath(path)) if path else None
+            if rel and number.isdigit():
+                found[current] = (int(number), rel, "" if function == "??" else function)
+    return found
 
 
 def main():
@@ -94,20 +111,33 @@ def main():
 
     base = imagebase(args.objdump, args.program)
     own = ownfiles(os.path.normpath(args.source_dir), args.only)
+    # The sequences (runs of rows up to an end) that hold a row of the own
+    # files; inside them every row is looked up again through its chain of
+    # inlined calls, so that code inlined into an own routine still tells
+    # the own routine's line.
+    sequences, sequence, mine = [], [], False
+    for address, number, rel, end in rows(args.objdump, args.program, own):
+        if end:
+            if mine:
+                sequences.append((sequence, address))
+            sequence, mine = [], False
+            continue
+        sequence.append(address)
+        mine = mine or rel is not None
+    places = locate(args.addr2line, args.program, {a for seq, _ in sequences for a in seq}, own)
     # Per address the last row counts; an end of sequence gives way to a row
     # that starts at the same address.
     byaddress = {}
-    for address, number, rel, end in rows(args.objdump, args.program, own):
-        if end and address in byaddress and byaddress[address][1] is not None:
-            continue
-        byaddress[address] = (number, rel)
+    for seq, endaddress in sequences:
+        for address in seq:
+            byaddress[address] = places.get(address)
+        byaddress.setdefault(endaddress, None)
     table = []
     for address in sorted(byaddress):
-        number, rel = byaddress[address]
-        if rel is None and (not table or table[-1][2] is None):
+        place = byaddress[address]
+        if place is None and (not table or table[-1][1] is None):
             continue  # still no line information
-        table.append((address, number, rel))
-    names = routines(args.addr2line, args.program, [a for a, _, rel in table if rel is not None])
+        table.append((address, place))
 
     strings = bytearray()
     offsets = {}
@@ -119,11 +149,11 @@ def main():
         return offsets[s]
 
     body = bytearray(struct.pack("<I", len(table)))
-    for address, number, rel in table:
-        if rel is None:
+    for address, place in table:
+        if place is None:
             body += struct.pack("<IIII", address - base, 0, NONE, NONE)
         else:
-            routine = names.get(address, "")
+            number, rel, routine = place
             body += struct.pack("<IIII", address - base, number, intern(rel),
                                 intern(routine) if routine else NONE)
     body += strings
