@@ -1,9 +1,11 @@
 #pragma once
 // Where exceptions are raised. Every throw on any thread passes through the
-// run-time, which stamps an `Exception` with the raise address and the
-// return addresses of the frames active then; `throw EClass("...")` is all a
-// raiser writes. Objects that are not an `Exception` get the same record, kept
-// per thread for the report of the one that is being handled.
+// run-time, which stamps an `Exception` with the raise address (the throwing
+// call's own) and the return addresses of the frames active then;
+// `throw EClass("...")` is all a raiser writes. Objects that are not an
+// `Exception` get the same record, kept per thread for the report of the one
+// that is being handled. A `std::bad_alloc` (the heap failing a request) is
+// not thrown at all: it is run-time error 203, the one `EOutOfMemory`.
 #include <exception>
 #include <typeinfo>
 
@@ -23,9 +25,15 @@ struct raiserecord {
 // knows the frames (64-bit Windows).
 int walkcallers(void* frame, void** callers, int max);
 
-// Stamps a thrown object with its raise: called by the platform's hook into
-// every throw, with the throw's return address and the thrower's frame.
-void recordraise(void* object, const std::type_info* type, void* address, void* frame);
+// What the platform's hook into every throw does before the C++ run-time
+// throws: stamps the object with its raise (the throwing call and its
+// callers), given the throw's return address and the thrower's frame. A
+// `std::bad_alloc` does not come back: it is raised as run-time error 203.
+void raisethrow(void* object, std::type_info* type, void (*destructor)(void*), void* returnaddress,
+                void* frame);
+
+// Whether the code address lies in the program's own image (not in a library).
+bool inprogramimage(const void* address);
 
 // The next throw on this thread is raised at `address`, its callers walked from
 // `frame`: how a fault or a failed check names its own place.

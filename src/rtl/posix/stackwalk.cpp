@@ -77,13 +77,19 @@ void threadstack(void*& low, void*& high) {
   high = reinterpret_cast<void*>(s.high);
 }
 
+bool inprogramimage(const void* address) {
+  Dl_info program{}, found{};
+  return dladdr(reinterpret_cast<void*>(&walkcallers), &program) != 0 && dladdr(address, &found) != 0 &&
+         found.dli_fbase == program.dli_fbase;
+}
+
 // Every throw of the program comes here first (this definition in the program
 // takes precedence over the C++ run-time's, and over a sanitizer's interceptor,
 // which is the next one in line and still runs).
 extern "C" __attribute__((noinline, noreturn)) void __cxa_throw(void* object, std::type_info* type,
                                                                void (*destructor)(void*)) {
   void* const* frame = static_cast<void* const*>(__builtin_frame_address(0));
-  recordraise(object, type, __builtin_return_address(0), frame[0]);
+  raisethrow(object, type, destructor, __builtin_return_address(0), frame[0]);
   realcxathrow()(object, type, destructor);
   __builtin_unreachable();
 }

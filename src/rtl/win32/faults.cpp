@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "rtl/faults.hpp"
+#include "rtl/raise.hpp"
 #include "rtl/system.hpp"
 
 namespace {
@@ -21,18 +22,6 @@ namespace {
 constexpr ULONG overflowreserve = 64 * 1024;
 
 PVOID vectoredhandler = nullptr;
-
-bool inprogramimage(const void* address) {
-  static const auto [low, high] = [] {
-    const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    return std::pair{reinterpret_cast<uintptr_t>(base),
-                     reinterpret_cast<uintptr_t>(base) + nt->OptionalHeader.SizeOfImage};
-  }();
-  const auto a = reinterpret_cast<uintptr_t>(address);
-  return a >= low && a < high;
-}
 
 bool isprocessorfault(DWORD code) {
   switch (code) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
 #include <typeinfo>
 
 #include "rtl/raise.hpp"
@@ -92,6 +93,18 @@ int walkcallers(void* frame, void** callers, int max) {
 
 #endif
 
+bool inprogramimage(const void* address) {
+  static const auto [low, high] = [] {
+    const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    return std::pair{reinterpret_cast<uintptr_t>(base),
+                     reinterpret_cast<uintptr_t>(base) + nt->OptionalHeader.SizeOfImage};
+  }();
+  const auto a = reinterpret_cast<uintptr_t>(address);
+  return a >= low && a < high;
+}
+
 void threadstack(void*& low, void*& high) {
   const stackrange& s = currentstack();
   low = reinterpret_cast<void*>(s.low);
@@ -111,6 +124,6 @@ extern "C" __attribute__((noinline, noreturn)) void __wrap___cxa_throw(void* obj
 #else
   void* frame = static_cast<void* const*>(__builtin_frame_address(0))[0];
 #endif
-  recordraise(object, type, __builtin_return_address(0), frame);
+  raisethrow(object, type, destructor, __builtin_return_address(0), frame);
   __real___cxa_throw(object, type, destructor);
 }

@@ -36,11 +36,38 @@ std::string readfile(const std::string& path) {
   return s.str();
 }
 
+std::vector<std::string> namedbacktracelines(const std::string& text) {
+  const size_t addressend = 3 + 2 * sizeof(void*);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.rfind("  $", 0) == 0 && l.size() > addressend) lines.push_back(l.substr(addressend));
+  }
+  return lines;
+}
+
+int sourceline(const std::string& file, const std::string& code) {
+  std::ifstream in(FENWRIGHT_SOURCE_DIR "/" + file);
+  int number = 0;
+  for (std::string l; std::getline(in, l);) {
+    ++number;
+    if (l.find(code) != std::string::npos) return number;
+  }
+  return 0;
+}
+
 void programfixture::SetUp() {
   if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
   if (withserver && !mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
+  if (withwindowmanager && !windowmanageravailable()) GTEST_SKIP() << "no openbox";
   fx = std::make_unique<xserver>();
   workdir = makeworkdir();
+  if (withwindowmanager) {
+    const std::string folder = workdir + "/windowmanager";
+    ::mkdir(folder.c_str(), 0700);
+    wm = std::make_unique<windowmanager>(display(), folder);
+  }
   stderrfile = workdir + "/stderr.txt";
   std::ofstream(workdir + "/nocopy") << nocopy;
   if (!withserver) return;
@@ -67,6 +94,7 @@ void programfixture::TearDown() {
     program->waitexit(std::chrono::seconds(30));
   }
   program.reset();
+  wm.reset();
   fx.reset();
   db.reset();
   if (!workdir.empty()) std::filesystem::remove_all(workdir);
@@ -96,10 +124,14 @@ void programfixture::waitformainwindow() {
     if (mainwindow.empty()) std::this_thread::sleep_for(50ms);
   }
   ASSERT_FALSE(mainwindow.empty()) << "the main window was not shown";
-  const std::string geometry = x("xdotool getwindowgeometry " + mainwindow);
-  const size_t at = geometry.find("Position:");
-  ASSERT_NE(at, std::string::npos) << geometry;
-  ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &windowx, &windowy), 2) << geometry;
+  // The client area's own origin: a window manager's frame lies around it.
+  const std::string info = x("xwininfo -id " + mainwindow);
+  const size_t at = info.find("Absolute upper-left X:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + at, "Absolute upper-left X: %d Absolute upper-left Y: %d",
+                        &windowx, &windowy),
+            2)
+      << info;
 }
 
 void programfixture::press() {
