@@ -38,6 +38,19 @@ def ownfiles(sourcedir, only):
     return files
 
 
+def ownpath(path, own):
+    """The own file's name relative to the source tree, or None. Debug
+    information may name files by absolute path or, when the build maps its
+    folders away, relative to a folder that stands for the build's."""
+    path = path.replace("\\", "/")
+    if os.path.isabs(path):
+        return own.get(os.path.normpath(path))
+    for rel in own.values():
+        if path == rel or path.endswith("/" + rel):
+            return rel
+    return None
+
+
 def rows(objdump, program, own):
     """(address, line, file or None, end of sequence) for every row."""
     out = subprocess.run([objdump, "--dwarf=decodedline", program], check=True, capture_output=True,
@@ -54,7 +67,7 @@ def rows(objdump, program, own):
             name = line[:-1]
             if name.startswith("CU: "):
                 name = name[4:]
-            current = os.path.normpath(name) if os.path.isabs(name) else None
+            current = name if "/" in name else None
             continue
         m = ROW.match(line)
         if not m:
@@ -65,7 +78,7 @@ def rows(objdump, program, own):
             continue
         rel = None
         if current and os.path.basename(current) == base:
-            rel = own.get(current)
+            rel = ownpath(current, own)
         elif current is None and len(bybase.get(base, [])) == 1:
             rel = bybase[base][0]
         yield address, int(number), rel, False
@@ -94,7 +107,7 @@ def locate(addr2line, program, addresses, own):
                 continue
             path, _, number = place.rpartition(":")
             number = number.split(" ")[0]
-            rel = own.get(os.path.normpath(path)) if path else None
+            rel = ownpath(path, own) if path else None
             if rel and number.isdigit():
                 found[current] = (int(number), rel, "" if function == "??" else function)
     return found
