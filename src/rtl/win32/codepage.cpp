@@ -65,8 +65,29 @@ widetext systowide(std::string_view text) {
   return out;
 }
 
-std::string widetosys(std::u16string_view text) {
-  if (isascii7(text)) return std::string(text.begin(), text.end());
+// A character beyond the basic plane is one character, and becomes one "?"
+// in a code page that cannot hold it (all but UTF-8 and GB 18030).
+widetext onecharacterpersurrogatepair(std::u16string_view text) {
+  const UINT cp = GetACP();
+  widetext out;
+  if (cp == CP_UTF8 || cp == 54936) return widetext(text);
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xE000) {
+      if (c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
+      out.push_back(u'?');
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string widetosys(std::u16string_view original) {
+  if (isascii7(original)) return std::string(original.begin(), original.end());
+  const widetext single = onecharacterpersurrogatepair(original);
+  std::u16string_view text = single;
   std::string out;
   while (!text.empty()) {
     size_t n = std::min(text.size(), maxpiece);

@@ -98,6 +98,18 @@ TEST_F(winetest, with_standard_error_closed_the_failed_report_goes_unnoticed) {
   EXPECT_TRUE(fwtest::windowstitled(fx->display(), "Error").empty());
 }
 
+// Wine makes a file's access list from its Unix mode: others may read it
+// when the mode lets others read (the group's bits are not in the list).
+TEST_F(winetest, a_password_in_a_file_that_others_can_read_is_refused) {
+  writesettings(db->password(), 0644);
+  launch();
+  EXPECT_EQ(program->waitexit(std::chrono::seconds(60)), 217);
+  const std::string report = fwtest::readfile(stderrfile);
+  EXPECT_THAT(report, HasSubstr("\\AppData\\Roaming\\fenwright\\connection.conf\": holds a password and can "
+                                "be read by other users; only its owner may read it\r\n"));
+  EXPECT_THAT(report, ::testing::Not(HasSubstr(db->password())));
+}
+
 TEST_F(winetest, without_the_client_library_the_start_fails_with_the_library_message) {
   writesettings(db->password());
   const std::string alone = workdir + "/alone";

@@ -96,7 +96,7 @@ std::string winefixture::wine(const std::string& arguments) const {
   return readfile(out);
 }
 
-void winefixture::writesettings(const std::string& password) {
+void winefixture::writesettings(const std::string& password, unsigned mode) {
   const std::string users = prefix + "/drive_c/users";
   std::string user;
   for (const auto& e : std::filesystem::directory_iterator(users))
@@ -109,7 +109,7 @@ void winefixture::writesettings(const std::string& password) {
     std::ofstream out(file);
     out << "[connection]\nhost=127.0.0.1\npassword=" << password << "\n";
   }
-  ::chmod(file.c_str(), 0600);
+  ::chmod(file.c_str(), mode);
 }
 
 void winefixture::launch(standarderror how, const std::string& path) {

@@ -35,8 +35,9 @@ class winefixture : public ::testing::Test {
   // Starts it with the settings for the server and waits until the main
   // window is shown and the transaction started.
   void start();
-  // Writes the settings file in the prefix's application-data folder.
-  void writesettings(const std::string& password);
+  // Writes the settings file in the prefix's application-data folder, with
+  // the Unix mode that Wine makes the file's access list from.
+  void writesettings(const std::string& password, unsigned mode = 0600);
 
   // The visible toolkit windows with this title ("-": empty), as the window
   // system has them; waits until there is one, at most limit.
