@@ -50,6 +50,16 @@ TEST_F(winetest, starts_at_the_stored_place_presses_show_active_false_and_the_cl
   EXPECT_EQ(fwtest::readfile(stderrfile), "");
 }
 
+// The operating system's log-off request (Wine's end of the session) is a
+// terminate request: the program consents and shuts down as after a close.
+TEST_F(winetest, a_log_off_request_rolls_back_and_ends_the_program_with_0) {
+  start();
+  dbtest::generallog end(db->generallog());
+  x("wineboot --end-session >/dev/null 2>&1 </dev/null");
+  EXPECT_EQ(program->waitexit(std::chrono::seconds(30)), 0);
+  EXPECT_EQ(end.waitfor(thread, "Quit"), (logentries{{thread, "Query", "ROLLBACK"}, {thread, "Quit", ""}}));
+}
+
 TEST_F(winetest, a_failing_press_shows_the_exception_window_whose_text_ctrl_c_copies) {
   dbtest::adminquery("DROP TABLE bramwit_quillmark.smalltable");
   start();
