@@ -39,6 +39,11 @@ class programfixture : public ::testing::Test {
   std::string edittext();
   // Types into the edit, as a user who clicked it first.
   void typeinedit(const std::string& text);
+  // Clicks into the middle of the edit.
+  void clickedit();
+  // Puts a text on the clipboard that no step of the program produces, then
+  // runs the keys and waits until the program has copied something else.
+  std::string copiedby(const std::string& keys);
   // What the active window copies with Ctrl+C.
   std::string copied();
   // Waits for the exception windows (at least one): their ids.
@@ -63,12 +68,6 @@ class programfixture : public ::testing::Test {
   std::unique_ptr<xserver> fx;
   std::unique_ptr<privateserver> db;
   std::string workdir;  // settings, standard error, the clipboard marker
-
- private:
-  void clickedit();
-  // Puts a text on the clipboard that no step of the program produces, then
-  // runs the keys and waits until the program has copied something else.
-  std::string copiedby(const std::string& keys);
 };
 
 std::string readfile(const std::string& path);
