@@ -1,0 +1,82 @@
+// A text far wider than any 16-bit coordinate in the real program's edit: it
+// is drawn at its start and at its end, with the caret, and mouse positions
+// and the selection are right there.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "e2e/press/programfixture.hpp"
+#include "e2e/texts/screenshot.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fwtest::screenshot;
+
+class longtext : public fwtest::programfixture {
+ protected:
+  unsigned long id() const { return std::stoul(mainwindow); }
+  screenshot textarea() {
+    return fwtest::takescreenshot(display(), id(), fwtest::textleft, fwtest::texttop, fwtest::textwidth,
+                                  fwtest::textheight);
+  }
+  // The text area once the program has painted what the keys did.
+  screenshot after(const std::string& keys) {
+    const screenshot before = textarea();
+    x("xdotool key --clearmodifiers " + keys);
+    return fwtest::waitforchange(display(), id(), before);
+  }
+  void clickat(int clientx, const std::string& modifier = "") {
+    const std::string at = "xdotool mousemove " + std::to_string(windowx + clientx) + " " +
+                           std::to_string(windowy + fwtest::texttop + fwtest::textheight / 2);
+    if (modifier.empty()) x(at + " click 1");
+    else x(at + " keydown " + modifier + " click 1 keyup " + modifier);
+  }
+  // Offers the text on the clipboard from xclip and waits until it is there.
+  void offer(const std::string& text) {
+    const std::string file = workdir + "/offered.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    x("xclip -selection clipboard -i " + file + " >/dev/null");
+    for (int i = 0; i < 250 && x("timeout 10 xclip -selection clipboard -o") != text; ++i)
+      std::this_thread::sleep_for(20ms);
+  }
+};
+
+TEST_F(longtext, ahundredthousandcharactersshowattheirstartandendwiththecaretandthemouse) {
+  start();
+  // Brackets at the ends, so that the two ends look different.
+  std::string text = "(";
+  while (text.size() < 100'000 - 1) text += char('0' + text.size() % 10);
+  text += ")";
+  offer(text);
+  clickedit();
+  const int right = fwtest::textleft + fwtest::textwidth - 1;
+
+  // The paste leaves the caret at the end, at the area's right edge.
+  const screenshot end = after("ctrl+v");
+  EXPECT_TRUE(fwtest::caretat(end, right));
+  EXPECT_GT(fwtest::textpixels(end, right), 30) << "no text at the end";
+
+  const screenshot home = after("Home");
+  EXPECT_TRUE(fwtest::caretat(home, fwtest::textleft));
+  EXPECT_FALSE(fwtest::caretat(home, right));
+  EXPECT_GT(fwtest::textpixels(home, fwtest::textleft), 30) << "no text at the start";
+  EXPECT_FALSE(home == end);
+
+  EXPECT_TRUE(fwtest::caretat(after("End"), right));
+  // A click at the caret's place and a Shift+click at the left edge select
+  // what the area shows: the last characters of the text.
+  clickat(right);
+  clickat(fwtest::textleft, "shift");
+  const std::string shown = copied();
+  EXPECT_GT(shown.size(), 10u) << shown;
+  EXPECT_LT(shown.size(), 40u) << shown;
+  EXPECT_TRUE(text.ends_with(shown)) << shown;
+
+  const std::string all = edittext();
+  EXPECT_EQ(all.size(), text.size());
+  EXPECT_TRUE(all == text);
+}
+
+}  // namespace
