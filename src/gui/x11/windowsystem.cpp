@@ -153,7 +153,9 @@ tx11windowsystem::tx11windowsystem() {
 
   fclipboard = std::make_unique<x11clipboard>(fdisplay);
   setclipboardbackend(fclipboard.get());
-  fpopupmenu = std::make_unique<x11popupmenu>(fdisplay, ffont->xftfont());
+  // Other clients' selection requests are answered while a menu is open.
+  fpopupmenu = std::make_unique<x11popupmenu>(
+      fdisplay, ffont->xftfont(), [this](const XEvent& e) { return fclipboard->handleevent(e); });
   setpopupmenubackend(fpopupmenu.get());
   XFlush(fdisplay);
 }
