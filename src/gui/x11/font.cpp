@@ -38,6 +38,19 @@ XftFont* openbyglyphheight(Display* d, int screen, const std::string& family, in
   return nullptr;
 }
 
+// Xft keeps closed fonts for reuse and frees them only while the display
+// closes, so late that it leaves per-display state behind; a later connection
+// that gets the same address (the error box's, after the window system's)
+// then sends broken requests. Fonts freed as they are closed leave nothing.
+void freefontsonclose(Display* d, int screen) {
+  FcPattern* defaults = FcPatternCreate();
+  if (!defaults) return;
+  XftDefaultSubstitute(d, screen, defaults);  // the display's own defaults, kept
+  FcPatternDel(defaults, XFT_MAX_UNREF_FONTS);
+  FcPatternAddInteger(defaults, XFT_MAX_UNREF_FONTS, 0);
+  if (!XftDefaultSet(d, defaults)) FcPatternDestroy(defaults);
+}
+
 }  // namespace
 
 tx11font::tx11font(Display* display, XftFont* font, int glyphheight)
@@ -76,6 +89,7 @@ int tx11font::textwidth(std::u16string_view text) const {
 }
 
 std::unique_ptr<tx11font> opendefaultfont(Display* d, int screen) {
+  freefontsonclose(d, screen);
   const fontaliasty* alias = findfontalias(defaultfontalias);
   const std::string family = alias && !alias->name.empty() ? alias->name : "sans-serif";
   const int wanted = alias && alias->height > 0 ? alias->height : defaultglyphheight;

@@ -30,5 +30,6 @@ class tx11font final : public tfont {
   size_t fchunk;  // characters whose advances together always fit Xft's 16-bit field
 };
 
-// Null when not even the platform's sans-serif font opens.
+// Null when not even the platform's sans-serif font opens. Call it first on a
+// display: it also makes every font of the display go as it is closed.
 std::unique_ptr<tx11font> opendefaultfont(Display* display, int screen);
