@@ -6,8 +6,7 @@
 
 #include <set>
 
-#include "e2e/press/programfixture.hpp"
-#include "e2e/texts/screenshot.hpp"
+#include "e2e/texts/textsfixture.hpp"
 
 namespace {
 
@@ -15,14 +14,13 @@ using fwtest::screenshot;
 
 constexpr uint32_t background = 0xefebe7;
 
-class fontsize : public fwtest::programfixture {
+class fontsize : public fwtest::textsfixture {
  protected:
-  unsigned long id() const { return std::stoul(mainwindow); }
   // The band of the client area that holds the button and the edit.
   screenshot band() { return fwtest::takescreenshot(display(), id(), 0, 150, 371, 40); }
 };
 
-TEST_F(fontsize, theglyphsare13pixelshighandtheeditandbuttonkeeptheirstoredsizes) {
+TEST_P(fontsize, theglyphsare13pixelshighandtheeditandbuttonkeeptheirstoredsizes) {
   start();
   const screenshot shot = band();
   ASSERT_EQ(shot.width, 371);
@@ -60,5 +58,7 @@ TEST_F(fontsize, theglyphsare13pixelshighandtheeditandbuttonkeeptheirstoredsizes
   EXPECT_EQ(caret, 13);
   EXPECT_EQ(focused.at(fwtest::textleft, fwtest::texttop), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(places, fontsize, testing::Bool(), fwtest::placename);
 
 }  // namespace

@@ -3,47 +3,23 @@
 // and the selection are right there.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <thread>
-
-#include "e2e/press/programfixture.hpp"
-#include "e2e/texts/screenshot.hpp"
+#include "e2e/texts/textsfixture.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
 using fwtest::screenshot;
 
-class longtext : public fwtest::programfixture {
+class longtext : public fwtest::textsfixture {
  protected:
-  unsigned long id() const { return std::stoul(mainwindow); }
-  screenshot textarea() {
-    return fwtest::takescreenshot(display(), id(), fwtest::textleft, fwtest::texttop, fwtest::textwidth,
-                                  fwtest::textheight);
-  }
-  // The text area once the program has painted what the keys did.
-  screenshot after(const std::string& keys) {
-    const screenshot before = textarea();
-    x("xdotool key --clearmodifiers " + keys);
-    return fwtest::waitforchange(display(), id(), before);
-  }
   void clickat(int clientx, const std::string& modifier = "") {
     const std::string at = "xdotool mousemove " + std::to_string(windowx + clientx) + " " +
                            std::to_string(windowy + fwtest::texttop + fwtest::textheight / 2);
     if (modifier.empty()) x(at + " click 1");
     else x(at + " keydown " + modifier + " click 1 keyup " + modifier);
   }
-  // Offers the text on the clipboard from xclip and waits until it is there.
-  void offer(const std::string& text) {
-    const std::string file = workdir + "/offered.txt";
-    std::ofstream(file, std::ios::binary) << text;
-    x("xclip -selection clipboard -i " + file + " >/dev/null");
-    for (int i = 0; i < 250 && x("timeout 10 xclip -selection clipboard -o") != text; ++i)
-      std::this_thread::sleep_for(20ms);
-  }
 };
 
-TEST_F(longtext, ahundredthousandcharactersshowattheirstartandendwiththecaretandthemouse) {
+TEST_P(longtext, ahundredthousandcharactersshowattheirstartandendwiththecaretandthemouse) {
   start();
   // Brackets at the ends, so that the two ends look different.
   std::string text = "(";
@@ -78,5 +54,7 @@ TEST_F(longtext, ahundredthousandcharactersshowattheirstartandendwiththecaretand
   EXPECT_EQ(all.size(), text.size());
   EXPECT_TRUE(all == text);
 }
+
+INSTANTIATE_TEST_SUITE_P(places, longtext, testing::Bool(), fwtest::placename);
 
 }  // namespace

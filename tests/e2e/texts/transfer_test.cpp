@@ -4,26 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <thread>
 
-#include "e2e/press/programfixture.hpp"
-#include "e2e/texts/screenshot.hpp"
+#include "e2e/texts/textsfixture.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using fwtest::screenshot;
 
-class transfers : public fwtest::programfixture {
+class transfers : public fwtest::textsfixture {
  protected:
-  unsigned long id() const { return std::stoul(mainwindow); }
-  screenshot textarea() {
-    return fwtest::takescreenshot(display(), id(), fwtest::textleft, fwtest::texttop, fwtest::textwidth,
-                                  fwtest::textheight);
-  }
-  // What xclip reads from the clipboard; a client that is not answered gives up.
-  std::string readclipboard() { return x("timeout 20 xclip -selection clipboard -o"); }
   bool popupmenuopen() {
     return !x("xdotool search --onlyvisible --classname '^popupmenu$'").empty();
   }
@@ -44,13 +35,10 @@ std::string firstdifference(const std::string& a, const std::string& b) {
          ", first difference at byte " + std::to_string(pa - a.begin());
 }
 
-TEST_F(transfers, amillioncharacterscomeinandgooutwholealsowhileamenuisopen) {
+TEST_P(transfers, amillioncharacterscomeinandgooutwholealsowhileamenuisopen) {
   start();
   const std::string offered = characters(999'999);
-  const std::string file = workdir + "/offered.txt";
-  std::ofstream(file, std::ios::binary) << offered;
-  x("xclip -selection clipboard -i " + file + " >/dev/null");
-  for (int i = 0; i < 250 && readclipboard() != offered; ++i) std::this_thread::sleep_for(20ms);
+  offer(offered);
 
   // Pasted in pieces; one more character typed makes the text the program's own.
   clickedit();
@@ -77,5 +65,7 @@ TEST_F(transfers, amillioncharacterscomeinandgooutwholealsowhileamenuisopen) {
   EXPECT_TRUE(popupmenuopen());
   x("xdotool key Escape");
 }
+
+INSTANTIATE_TEST_SUITE_P(places, transfers, testing::Bool(), fwtest::placename);
 
 }  // namespace
