@@ -39,21 +39,18 @@ int64_t tfont::longtextwidth(std::u16string_view text) const {
 size_t tfont::fitcount(std::u16string_view text, int64_t width, int64_t* advance) const {
   int64_t used = 0;
   size_t i = 0;
+  auto take = [&](auto stepend) {
+    while (i < text.size()) {
+      const size_t end = stepend(i);
+      const int w = textwidth(text.substr(i, end - i));
+      if (used + w > width) return;
+      used += w;
+      i = end;
+    }
+  };
   // Whole pieces first, then the characters of the piece that the width ends in.
-  while (i < text.size()) {
-    const size_t end = pieceend(text, i);
-    const int w = textwidth(text.substr(i, end - i));
-    if (used + w > width) break;
-    used += w;
-    i = end;
-  }
-  while (i < text.size()) {
-    const size_t end = nextcharindex(text, i);
-    const int w = textwidth(text.substr(i, end - i));
-    if (used + w > width) break;
-    used += w;
-    i = end;
-  }
+  take([&](size_t at) { return pieceend(text, at); });
+  take([&](size_t at) { return nextcharindex(text, at); });
   if (advance) *advance = used;
   return i;
 }

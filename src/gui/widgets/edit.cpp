@@ -363,15 +363,17 @@ void tcustomedit::dopaint(tcanvas& canvas) {
   const std::u16string_view t(fmodel.text());
   int64_t hidden = 0;
   const size_t first = f->fitcount(t, fscroll, &hidden);
-  const std::u16string_view shown = t.substr(first, f->visiblecount(t.substr(first), area.cx + fscroll - hidden));
+  const std::u16string_view shown =
+      t.substr(first, f->visiblecount(t.substr(first), area.cx + fscroll - hidden));
   const size_t last = first + shown.size();
   const int x0 = area.x - static_cast<int>(fscroll - hidden);
   auto xof = [&](size_t index) { return x0 + f->textwidth(t.substr(first, index - first)); };
   const int y = area.y + (area.cy - f->glyphheight()) / 2;
   canvas.drawtext(shown, {x0, y}, isenabled() ? cl_text : cl_disabledtext);
   if (focused() && fmodel.hasselection()) {
-    const size_t start = std::clamp(fmodel.selstartclipped(), first, last);
-    const size_t end = std::clamp(fmodel.selstartclipped() + fmodel.sellengthclipped(), first, last);
+    const size_t selstart = fmodel.selstartclipped();
+    const size_t start = std::clamp(selstart, first, last);
+    const size_t end = std::clamp(selstart + fmodel.sellengthclipped(), first, last);
     if (end > start) {
       const int sx = xof(start);
       canvas.fillrect({sx, area.y, xof(end) - sx, area.cy}, cl_selectedtextbackground);
@@ -380,7 +382,8 @@ void tcustomedit::dopaint(tcanvas& canvas) {
   }
   if (focused() && fmodel.caret() >= first && fmodel.caret() <= last) {
     // Overwrite mode shows a wider caret.
-    canvas.fillrect({xof(fmodel.caret()), y, fmodel.overwrite() ? 2 : 1, f->glyphheight()}, cl_text);
+    const int caretwidth = fmodel.overwrite() ? 2 : 1;
+    canvas.fillrect({xof(fmodel.caret()), y, caretwidth, f->glyphheight()}, cl_text);
   }
   canvas.restore();
 }

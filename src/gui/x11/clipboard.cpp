@@ -189,7 +189,8 @@ void x11clipboard::beginincr(Window requestor, Atom property, Atom type, std::st
   const long size = static_cast<long>(data.size());  // a lower bound, as the protocol asks
   XChangeProperty(fdisplay, requestor, property, fincr, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&size), 1);
-  ftransfers.push_back({requestor, property, type, std::move(data), 0, std::chrono::steady_clock::now()});
+  ftransfers.push_back(
+      {requestor, property, type, std::move(data), 0, std::chrono::steady_clock::now()});
 }
 
 bool x11clipboard::continueincr(const XPropertyEvent& event) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/fontalias.hpp"
+#include "rtl/widestring.hpp"
 
 namespace {
 
@@ -72,16 +73,9 @@ int tx11font::textwidth(std::u16string_view text) const {
     width += info.xOff;
     count = 0;
   };
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = u'?';  // drawn so, as a lone surrogate has no other form
-    }
-    chars[count++] = c;
+  // Measured as drawn: a lone surrogate as "?".
+  for (size_t i = 0; i < text.size();) {
+    chars[count++] = nextcodepoint(text, i);
     if (count == fchunk) measure();
   }
   if (count > 0) measure();

@@ -14,7 +14,9 @@ struct screenshot {
   std::vector<uint32_t> pixels;  // 0xRRGGBB, row by row
 
   // A pixel by the window's coordinates.
-  uint32_t at(int wx, int wy) const { return pixels[size_t(wy - y) * size_t(width) + size_t(wx - x)]; }
+  uint32_t at(int wx, int wy) const {
+    return pixels[size_t(wy - y) * size_t(width) + size_t(wx - x)];
+  }
   bool operator==(const screenshot&) const = default;
 };
 

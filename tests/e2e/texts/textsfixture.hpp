@@ -16,7 +16,9 @@ class textsfixture : public programfixture, public ::testing::WithParamInterface
   textsfixture() { withwindowmanager = GetParam(); }
 
   unsigned long id() const { return std::stoul(mainwindow); }
-  screenshot textarea() { return takescreenshot(display(), id(), textleft, texttop, textwidth, textheight); }
+  screenshot textarea() {
+    return takescreenshot(display(), id(), textleft, texttop, textwidth, textheight);
+  }
   // What xclip reads from the clipboard; a client that is not answered gives up.
   std::string readclipboard() { return x("timeout 20 xclip -selection clipboard -o"); }
   // Offers the text on the clipboard from xclip and waits until it is there.
