@@ -46,7 +46,7 @@ class recordingcanvas final : public tcanvas {
 
 constexpr int64_t wide = int64_t(1) << 22;
 
-TEST(longtext, widthsaddupbeyond32bits) {
+TEST(canvaslongtext, widthsaddupbeyond32bits) {
   const fixedfont font{int(wide)};
   const std::u16string text(3000, u'x');
   EXPECT_EQ(font.longtextwidth(text), 3000 * wide);
@@ -60,7 +60,7 @@ TEST(longtext, widthsaddupbeyond32bits) {
   EXPECT_EQ(font.visiblecount(text, 0), 0u);
 }
 
-TEST(longtext, nocountendsinsideasurrogatepair) {
+TEST(canvaslongtext, nocountendsinsideasurrogatepair) {
   // A pair across the boundary of the pieces that long texts are measured in.
   const fixedfont font(10);
   std::u16string text(255, u'x');
@@ -74,7 +74,7 @@ TEST(longtext, nocountendsinsideasurrogatepair) {
   EXPECT_EQ(nextcharindex(text, text.size()), text.size());
 }
 
-TEST(longtext, onlywhattheclipshowsreachesthedevice) {
+TEST(canvaslongtext, onlywhattheclipshowsreachesthedevice) {
   fixedfont font(10);
   recordingcanvas canvas(&font, {0, 0, 100, 20});
   std::u16string text;
