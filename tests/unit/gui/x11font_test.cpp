@@ -28,20 +28,17 @@ class x11fonttest : public testing::TestWithParam<fontcase> {
     if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
     server = std::make_unique<fwtest::xserver>();
     const fontcase& c = GetParam();
-    // Xlib reads the resources as a connection opens: set them first, and
-    // keep that connection until the next one is open, since the server
-    // resets when its last client leaves.
-    Display* setter = XOpenDisplay(server->display().c_str());
-    ASSERT_NE(setter, nullptr);
     if (c.dpi > 0) {
+      // Xlib reads the resources as a connection opens: set them first.
+      Display* setter = XOpenDisplay(server->display().c_str());
+      ASSERT_NE(setter, nullptr);
       const std::string resources = "Xft.dpi:\t" + std::to_string(c.dpi) + "\n";
       XChangeProperty(setter, DefaultRootWindow(setter), XA_RESOURCE_MANAGER, XA_STRING, 8,
                       PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
                       int(resources.size()));
-      XSync(setter, False);
+      XCloseDisplay(setter);
     }
     display = XOpenDisplay(server->display().c_str());
-    XCloseDisplay(setter);
     ASSERT_NE(display, nullptr);
     clearfontaliases();
     if (*c.alias) registerfontalias(*parsefontalias(c.alias));
@@ -90,8 +87,6 @@ int counterror(Display*, XErrorEvent*) {
 TEST(x11font, aconnectionafteraclosedonedrawsandmeasuresunharmed) {
   if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
   fwtest::xserver server;
-  Display* keep = XOpenDisplay(server.display().c_str());  // the server resets without clients
-  ASSERT_NE(keep, nullptr);
   XErrorHandler before = XSetErrorHandler(&counterror);
   xerrors = 0;
   for (int round = 0; round < 4; ++round) {
@@ -106,7 +101,6 @@ TEST(x11font, aconnectionafteraclosedonedrawsandmeasuresunharmed) {
     XCloseDisplay(d);
   }
   XSetErrorHandler(before);
-  XCloseDisplay(keep);
   EXPECT_EQ(xerrors, 0);
 }
 
