@@ -6,9 +6,9 @@
 
 namespace {
 
-int defaultglyphheight() {
+int aliasglyphheight() {
   const fontaliasty* a = findfontalias(defaultfontalias);
-  return a && a->height > 0 ? a->height : 13;
+  return a && a->height > 0 ? a->height : defaultglyphheight;
 }
 
 std::string rectname(const rectty& r) {
@@ -61,7 +61,7 @@ int tmemoryfont::textwidth(std::u16string_view text) const {
   return static_cast<int>(text.size()) * charwidth;
 }
 
-tmemorywindowsystem::tmemorywindowsystem() : ffont(defaultglyphheight()) {
+tmemorywindowsystem::tmemorywindowsystem() : ffont(aliasglyphheight()) {
   windowcreateinfo app;
   fappwindow = fnextid++;
   fwindows[fappwindow] = memorywindow{app, {0, 0, 0, 0}};

@@ -75,19 +75,19 @@ bool tryutf8towide(std::string_view text, widetext& out) {
 }
 
 
+char32_t nextcodepoint(std::u16string_view text, size_t& index) {
+  char32_t cp = text[index++];
+  if (cp >= 0xD800 && cp < 0xDC00 && index < text.size() && text[index] >= 0xDC00 &&
+      text[index] < 0xE000)
+    return 0x10000 + ((cp - 0xD800) << 10) + (text[index++] - 0xDC00);
+  return cp >= 0xD800 && cp < 0xE000 ? U'?' : cp;
+}
+
 std::string widetoutf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      out.push_back('?');  // a lone surrogate has no UTF-8 form
-      continue;
-    }
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = nextcodepoint(text, i);
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {

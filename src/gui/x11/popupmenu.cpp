@@ -224,7 +224,7 @@ struct x11popupmenu::session {
       XEvent e;
       if (!nextevent(e)) return -1;
       if (e.xany.window != window) {
-        others.push_back(e);
+        if (!menu.furgent || !menu.furgent(e)) others.push_back(e);
         continue;
       }
       switch (e.type) {
@@ -278,7 +278,8 @@ struct x11popupmenu::session {
   }
 };
 
-x11popupmenu::x11popupmenu(Display* display, _XftFont* font) : fdisplay(display), ffont(font) {
+x11popupmenu::x11popupmenu(Display* display, _XftFont* font, urgenthandler urgent)
+    : fdisplay(display), ffont(font), furgent(std::move(urgent)) {
   if (!ffont) {
     ffont = XftFontOpenName(display, DefaultScreen(display), "sans-serif:pixelsize=12");
     fownfont = true;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "gui/application.hpp"
-#include "gui/fontalias.hpp"
 #include "gui/guierrors.hpp"
 #include "gui/x11/clipboard.hpp"
 #include "gui/x11/keymap.hpp"
@@ -39,37 +38,6 @@ constexpr long windowevents = KeyPressMask | KeyReleaseMask | ButtonPressMask | 
 std::string basename(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-XftFont* openfont(Display* d, int screen, const std::string& family, double pixelsize) {
-  if (pixelsize <= 0)
-    return XftFontOpen(d, screen, XFT_FAMILY, XftTypeString, family.c_str(), nullptr);
-  return XftFontOpen(d, screen, XFT_FAMILY, XftTypeString, family.c_str(), XFT_PIXEL_SIZE,
-                     XftTypeDouble, pixelsize, nullptr);
-}
-
-// The default font; with a wanted glyph height, the pixel size whose ascent
-// plus descent comes closest to it without exceeding it.
-std::unique_ptr<tx11font> opendefaultfont(Display* d, int screen) {
-  const fontaliasty* alias = findfontalias(defaultfontalias);
-  const std::string family = alias && !alias->name.empty() ? alias->name : "sans-serif";
-  const int wanted = alias ? alias->height : 0;
-  XftFont* font = nullptr;
-  if (wanted > 0) {
-    for (double size = wanted; size >= 1; size -= 0.5) {
-      XftFont* f = openfont(d, screen, family, size);
-      if (!f) continue;
-      if (f->ascent + f->descent <= wanted) {
-        font = f;
-        break;
-      }
-      XftFontClose(d, f);
-    }
-  }
-  if (!font) font = openfont(d, screen, family, 0);
-  if (!font) font = XftFontOpenName(d, screen, "sans-serif");
-  if (!font) throw eguierror("Can not open font");
-  return std::make_unique<tx11font>(d, font, wanted);
 }
 
 class tx11canvas final : public tcanvas {
@@ -129,24 +97,6 @@ class tx11canvas final : public tcanvas {
 
 }  // namespace
 
-// ---- fonts -------------------------------------------------------------------------
-
-tx11font::tx11font(Display* display, XftFont* font, int glyphheight)
-    : fdisplay(display), ffont(font), fascent(font->ascent), fdescent(font->descent) {
-  if (glyphheight > 0 && glyphheight > fascent) fdescent = glyphheight - fascent;
-}
-
-tx11font::~tx11font() { XftFontClose(fdisplay, ffont); }
-
-int tx11font::textwidth(std::u16string_view text) const {
-  if (text.empty()) return 0;
-  const std::string utf8 = widetoutf8(text);
-  XGlyphInfo info;
-  XftTextExtentsUtf8(fdisplay, ffont, reinterpret_cast<const FcChar8*>(utf8.data()),
-                     int(utf8.size()), &info);
-  return info.xOff;
-}
-
 // ---- the connection ------------------------------------------------------------------
 
 tx11windowsystem::tx11windowsystem() {
@@ -200,12 +150,15 @@ tx11windowsystem::tx11windowsystem() {
   setdefaulticon(fappwindow);
 
   ffont = opendefaultfont(fdisplay, fscreen);
+  if (!ffont) throw eguierror("Can not open font");
   farrowcursor = XCreateFontCursor(fdisplay, XC_left_ptr);
   fibeamcursor = XCreateFontCursor(fdisplay, XC_xterm);
 
   fclipboard = std::make_unique<x11clipboard>(fdisplay);
   setclipboardbackend(fclipboard.get());
-  fpopupmenu = std::make_unique<x11popupmenu>(fdisplay, ffont->xftfont());
+  // Other clients' selection requests are answered while a menu is open.
+  fpopupmenu = std::make_unique<x11popupmenu>(
+      fdisplay, ffont->xftfont(), [this](const XEvent& e) { return fclipboard->handleevent(e); });
   setpopupmenubackend(fpopupmenu.get());
   XFlush(fdisplay);
 }

@@ -12,30 +12,11 @@
 #include <string>
 
 #include "gui/windowsystem.hpp"
+#include "gui/x11/font.hpp"
 #include "gui/x11/unit.hpp"
 
 class x11clipboard;
 class x11popupmenu;
-
-class tx11font final : public tfont {
- public:
-  // glyphheight > 0 reports exactly that height (the descent takes up what
-  // the nearest pixel size leaves over).
-  tx11font(Display* display, XftFont* font, int glyphheight);
-  ~tx11font() override;
-  tx11font(const tx11font&) = delete;
-  tx11font& operator=(const tx11font&) = delete;
-  int ascent() const override { return fascent; }
-  int descent() const override { return fdescent; }
-  int textwidth(std::u16string_view text) const override;
-  XftFont* xftfont() const { return ffont; }
-
- private:
-  Display* fdisplay;
-  XftFont* ffont;
-  int fascent;
-  int fdescent;
-};
 
 class tx11windowsystem final : public twindowsystem {
  public:

@@ -40,6 +40,8 @@ class programfixture : public ::testing::Test {
   std::string edittext();
   // Types into the edit, as a user who clicked it first.
   void typeinedit(const std::string& text);
+  // Clicks into the middle of the edit.
+  void clickedit();
   // What the active window copies with Ctrl+C.
   std::string copied();
   // Waits for the exception windows (at least one): their ids.
@@ -70,9 +72,6 @@ class programfixture : public ::testing::Test {
   std::unique_ptr<windowmanager> wm;
   std::unique_ptr<privateserver> db;
   std::string workdir;  // settings, standard error, the clipboard marker
-
- private:
-  void clickedit();
 };
 
 std::string readfile(const std::string& path);
