@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "gui/fontalias.hpp"
+#include "gui/guierrors.hpp"
 #include "gui/memorywindowsystem.hpp"
 #include "gui/widget.hpp"
 #include "gui/window.hpp"
@@ -179,7 +180,7 @@ void tcustomapplication::handleexception(tobject* sender, const widetext& leadin
 }
 
 bool tcustomapplication::onepass(const std::function<bool()>& done) {
-  auto ending = [&] { return fterminated || done(); };
+  auto ending = [&] { return fterminated || windowsystemlost() || done(); };
   try {
     fetchevents();
     if (fqueue.empty()) {
@@ -244,6 +245,8 @@ void tcustomapplication::run() {
   }
   destroycomponents();
   destroyremainingwindows();
+  // The program ends as after a close, and then through its report.
+  if (windowsystemlost()) raisewindowsystemlost();
 }
 
 // ---- tguiapplication ------------------------------------------------------------------
@@ -462,6 +465,10 @@ void tguiapplication::destroyremainingwindows() {
   for (twindow* w : remaining)
     if (std::find(fwindows.begin(), fwindows.end(), w) != fwindows.end()) w->destroywinid();
 }
+
+bool tguiapplication::windowsystemlost() { return fwindowsystem && fwindowsystem->lost(); }
+
+void tguiapplication::raisewindowsystemlost() { throw eguierror(fwindowsystem->lostmessage()); }
 
 // ---- the process's application ---------------------------------------------------------
 

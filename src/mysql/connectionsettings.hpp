@@ -8,12 +8,16 @@
 //   host=db.example.org
 //   password=...
 //
-// A missing file or key gives an empty value. A malformed line, an unknown key
-// or a password in a file that group or others can read fails with an
-// Exception naming the file (and line); the password itself never appears in
-// a message.
+// A missing file or key gives an empty value. Anything but a regular file (a
+// symlink to one is fine) of at most maxsettingsfilesize bytes, a malformed
+// line, an unknown key or a password in a file that group or others can read
+// fails at once with an Exception naming the file (and line); the password
+// itself never appears in a message.
+#include <cstddef>
 #include <string>
 #include <vector>
+
+inline constexpr size_t maxsettingsfilesize = 64 * 1024;
 
 struct connectionsettings {
   std::string host;

@@ -1,6 +1,5 @@
 #include "rtl/system.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include "rtl/backtrace.hpp"
 #include "rtl/errorboxchannel.hpp"
 #include "rtl/faults.hpp"
+#include "rtl/processstart.hpp"
 #include "rtl/raise.hpp"
 #include "rtl/runerrors.hpp"
 
@@ -60,16 +60,6 @@ void finaliseunits() {
   }
 }
 
-bool teststderr() {
-  if (fcntl(2, F_GETFD) != -1) return true;
-  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd >= 0 && fd != 2) close(fd);  // 0 or 1 were closed as well; leave them be
-  return false;
-}
-
-// Before main: the program's first files and connections come later.
-const bool stderrpresent = teststderr();
-
 bool stdoutisdevice() {
   struct stat st;
   return !windowprogram && fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
@@ -81,8 +71,6 @@ std::vector<std::string>& commandline() {
   static std::vector<std::string> args;
   return args;
 }
-
-bool stderrhandlepresent() { return stderrpresent; }
 
 void setwindowprogram(bool value) { windowprogram = value; }
 bool iswindowprogram() { return windowprogram; }
@@ -121,6 +109,7 @@ void runerror(int number, void* address, void* frame) {
 }
 
 int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*body)()) {
+  secureprocessstart();
   commandline().assign(argv, argv + argc);
   installfaulthandlers();
   errorproc = &runerrortoexcept;

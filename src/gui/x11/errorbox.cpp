@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,7 +40,7 @@ std::vector<std::string> splitlines(const std::string& text) {
 }
 
 struct displaycloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
+  void operator()(Display* d) const { closedisplay(d); }
 };
 
 class errorbox {
@@ -60,7 +61,13 @@ class errorbox {
 
   void run() {
     bool done = false;
-    while (!done) {
+    // A box whose display goes away is gone with it; the program's end goes on.
+    while (!done && !displaylost(fdisplay)) {
+      if (!XPending(fdisplay)) {
+        pollfd fd{ConnectionNumber(fdisplay), POLLIN, 0};
+        poll(&fd, 1, -1);
+        continue;
+      }
       XEvent ev;
       XNextEvent(fdisplay, &ev);
       if (ev.xany.window != fwindow) continue;

@@ -1,7 +1,24 @@
 #include "gui/x11/opendisplay.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<Display*> lostdisplays;
+
+int onioerror(Display* display) {
+  if (std::find(lostdisplays.begin(), lostdisplays.end(), display) == lostdisplays.end())
+    lostdisplays.push_back(display);
+  return 0;
+}
+
+// Returning leaves the connection dead but the process running.
+void onioerrorexit(Display*, void*) {}
+
+}  // namespace
 
 Display* opendisplay(const char* name) {
   Display* display = XOpenDisplay(name);
@@ -9,5 +26,19 @@ Display* opendisplay(const char* name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     display = XOpenDisplay(name);
   }
+  if (display) {
+    XSetIOErrorHandler(&onioerror);
+    XSetIOErrorExitHandler(display, &onioerrorexit, nullptr);
+  }
   return display;
+}
+
+bool displaylost(Display* display) {
+  return std::find(lostdisplays.begin(), lostdisplays.end(), display) != lostdisplays.end();
+}
+
+void closedisplay(Display* display) {
+  if (!display) return;
+  XCloseDisplay(display);
+  std::erase(lostdisplays, display);
 }
