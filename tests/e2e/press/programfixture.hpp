@@ -29,8 +29,9 @@ class programfixture : public ::testing::Test {
 
   // Starts the program with a settings file for the server, waits until its
   // window is shown and its transaction is started, and notes the server
-  // thread of its connection.
-  void start();
+  // thread of its connection. inchild runs in the child before the program
+  // starts (see childprocess).
+  void start(const std::function<void()>& inchild = {});
   // Waits until the main window is shown and notes where it is.
   void waitformainwindow();
   // Clicks "Set Query Active".
@@ -39,6 +40,8 @@ class programfixture : public ::testing::Test {
   std::string edittext();
   // Types into the edit, as a user who clicked it first.
   void typeinedit(const std::string& text);
+  // Clicks the edit with the mouse button (3 opens its menu).
+  void clickedit(int button = 1);
   // What the active window copies with Ctrl+C.
   std::string copied();
   // Waits for the exception windows (at least one): their ids.
@@ -65,7 +68,6 @@ class programfixture : public ::testing::Test {
   std::string workdir;  // settings, standard error, the clipboard marker
 
  private:
-  void clickedit();
   // Puts a text on the clipboard that no step of the program produces, then
   // runs the keys and waits until the program has copied something else.
   std::string copiedby(const std::string& keys);

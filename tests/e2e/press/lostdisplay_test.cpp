@@ -1,0 +1,78 @@
+// The X server goes away while the program runs: idle, with the edit's menu
+// open, with the exception window open. The program ends as after a close
+// (the transaction rolled back, the connection closed), then reports the lost
+// display on standard error, and nothing else is written there; exit code 217.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "e2e/press/programfixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::MatchesRegex;
+
+const std::string hex = "[0-9A-F]{16}";
+
+std::string reportof(const std::string& line2) {
+  return "An unhandled exception occurred at \\$" + hex + " :\r\n" + line2 +
+         "\r\n(  \\$" + hex + "[^\r\n]*\r\n)+\r\n";
+}
+
+enum class opened { nothing, menu, exceptionwindow };
+
+class lostdisplaytest : public fwtest::programfixture, public ::testing::WithParamInterface<opened> {
+ protected:
+  std::string lostreport() const {
+    return reportof("eguierror : Connection to X display \"" + display() + "\" lost");
+  }
+  void waitformenu() {
+    std::string menu;
+    for (int i = 0; i < 200 && menu.empty(); ++i) {
+      menu = x("xdotool search --onlyvisible --classname '^popupmenu$'");
+      if (menu.empty()) std::this_thread::sleep_for(25ms);
+    }
+    ASSERT_FALSE(menu.empty()) << "the menu did not open";
+  }
+};
+
+TEST_P(lostdisplaytest, the_program_rolls_back_disconnects_and_reports_the_display) {
+  // Gone before the program's transaction reads it, so that the press fails.
+  if (GetParam() == opened::exceptionwindow)
+    dbtest::adminquery("DROP TABLE bramwit_quillmark.smalltable");
+  start();
+  switch (GetParam()) {
+    case opened::nothing:
+      break;
+    case opened::menu:
+      clickedit(3);
+      waitformenu();
+      break;
+    case opened::exceptionwindow:
+      press();
+      ASSERT_EQ(exceptionwindows().size(), 1u);
+      break;
+  }
+  dbtest::generallog mark(db->generallog());
+  fx->stop();
+  EXPECT_EQ(program->waitexit(), 217);
+  EXPECT_EQ(mark.waitfor(thread, "Quit"),
+            (fwtest::logentries{{thread, "Query", "ROLLBACK"}, {thread, "Quit", ""}}));
+  EXPECT_THAT(fwtest::readfile(stderrfile), MatchesRegex(lostreport()));
+}
+
+std::string casename(const ::testing::TestParamInfo<opened>& info) {
+  switch (info.param) {
+    case opened::menu: return "menu";
+    case opened::exceptionwindow: return "exceptionwindow";
+    default: return "idle";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(while_open, lostdisplaytest,
+                         ::testing::Values(opened::nothing, opened::menu, opened::exceptionwindow),
+                         casename);
+
+}  // namespace
