@@ -122,6 +122,14 @@ TEST_F(failedstart, with_every_standard_descriptor_closed_the_report_still_comes
   EXPECT_EQ(p.waitexit(), 217);
 }
 
+// The box goes with its display; the exit code still tells the failure.
+TEST_F(failedstart, an_error_box_whose_x_server_goes_away_still_ends_with_217) {
+  fwtest::childprocess p({FENWRIGHT}, display(), "");
+  ASSERT_FALSE(fwtest::waitforwindows(display(), "Error").empty());
+  fx->stop();
+  EXPECT_EQ(p.waitexit(), 217);
+}
+
 // Standard error (and output) a pipe whose reader has gone, as in
 // "fenwright 2>&1 | true": the report's write fails unnoticed and the exit
 // code still tells.
