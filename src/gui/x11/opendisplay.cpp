@@ -9,13 +9,12 @@ namespace {
 
 std::vector<Display*> lostdisplays;
 
+// Xlib calls both once a connection breaks; returning from them, which its
+// defaults never do, leaves the connection dead and the process running.
 int onioerror(Display* display) {
-  if (std::find(lostdisplays.begin(), lostdisplays.end(), display) == lostdisplays.end())
-    lostdisplays.push_back(display);
+  if (!displaylost(display)) lostdisplays.push_back(display);
   return 0;
 }
-
-// Returning leaves the connection dead but the process running.
 void onioerrorexit(Display*, void*) {}
 
 }  // namespace
