@@ -73,7 +73,6 @@ class programfixture : public ::testing::Test {
   std::unique_ptr<windowmanager> wm;
   std::unique_ptr<privateserver> db;
   std::string workdir;  // settings, standard error, the clipboard marker
-
 };
 
 std::string readfile(const std::string& path);
