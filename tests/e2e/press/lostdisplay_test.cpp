@@ -1,5 +1,6 @@
 // The X server goes away while the program runs: idle, with the edit's menu
-// open, with the exception window open. The program ends as after a close
+// open, with the exception window open; on a bare server and under a window
+// manager, which goes with it. The program ends as after a close
 // (the transaction rolled back, the connection closed), then reports the lost
 // display on standard error, and nothing else is written there; exit code 217.
 #include <gmock/gmock.h>
@@ -23,8 +24,19 @@ std::string reportof(const std::string& line2) {
 
 enum class opened { nothing, menu, exceptionwindow };
 
-class lostdisplaytest : public fwtest::programfixture, public ::testing::WithParamInterface<opened> {
+struct lostcase {
+  opened what;
+  bool underwindowmanager;
+  const char* name;
+};
+
+class lostdisplaytest : public fwtest::programfixture,
+                        public ::testing::WithParamInterface<lostcase> {
  protected:
+  void SetUp() override {
+    withwindowmanager = GetParam().underwindowmanager;
+    programfixture::SetUp();
+  }
   std::string lostreport() const {
     return reportof("eguierror : Connection to X display \"" + display() + "\" lost");
   }
@@ -40,10 +52,10 @@ class lostdisplaytest : public fwtest::programfixture, public ::testing::WithPar
 
 TEST_P(lostdisplaytest, the_program_rolls_back_disconnects_and_reports_the_display) {
   // Gone before the program's transaction reads it, so that the press fails.
-  if (GetParam() == opened::exceptionwindow)
+  if (GetParam().what == opened::exceptionwindow)
     dbtest::adminquery("DROP TABLE bramwit_quillmark.smalltable");
   start();
-  switch (GetParam()) {
+  switch (GetParam().what) {
     case opened::nothing:
       break;
     case opened::menu:
@@ -63,16 +75,12 @@ TEST_P(lostdisplaytest, the_program_rolls_back_disconnects_and_reports_the_displ
   EXPECT_THAT(fwtest::readfile(stderrfile), MatchesRegex(lostreport()));
 }
 
-std::string casename(const ::testing::TestParamInfo<opened>& info) {
-  switch (info.param) {
-    case opened::menu: return "menu";
-    case opened::exceptionwindow: return "exceptionwindow";
-    default: return "idle";
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(while_open, lostdisplaytest,
-                         ::testing::Values(opened::nothing, opened::menu, opened::exceptionwindow),
-                         casename);
+INSTANTIATE_TEST_SUITE_P(
+    while_open, lostdisplaytest,
+    ::testing::Values(lostcase{opened::nothing, false, "idle"}, lostcase{opened::menu, false, "menu"},
+                      lostcase{opened::exceptionwindow, false, "exceptionwindow"},
+                      lostcase{opened::nothing, true, "idle_under_a_window_manager"},
+                      lostcase{opened::exceptionwindow, true, "exceptionwindow_under_a_window_manager"}),
+    [](const ::testing::TestParamInfo<lostcase>& info) { return std::string(info.param.name); });
 
 }  // namespace
