@@ -215,6 +215,9 @@ class errorbox {
 }  // namespace
 
 void showerrorbox(const char* text, const char* caption) {
+  // Once the program's X server has gone, another one may answer at the same
+  // name, perhaps another user's: nothing is shown there.
+  if (adisplaywaslost()) return;
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return;
   std::unique_ptr<Display, displaycloser> display(opendisplay(name));

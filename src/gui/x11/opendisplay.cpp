@@ -8,10 +8,12 @@
 namespace {
 
 std::vector<Display*> lostdisplays;
+bool lostany = false;
 
 // Xlib calls both once a connection breaks; returning from them, which its
 // defaults never do, leaves the connection dead and the process running.
 int onioerror(Display* display) {
+  lostany = true;
   if (!displaylost(display)) lostdisplays.push_back(display);
   return 0;
 }
@@ -35,6 +37,8 @@ Display* opendisplay(const char* name) {
 bool displaylost(Display* display) {
   return std::find(lostdisplays.begin(), lostdisplays.end(), display) != lostdisplays.end();
 }
+
+bool adisplaywaslost() { return lostany; }
 
 void closedisplay(Display* display) {
   if (!display) return;

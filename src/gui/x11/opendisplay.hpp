@@ -13,6 +13,8 @@ Display* opendisplay(const char* name);
 
 // Whether the connection broke (the X server ended, or the socket failed).
 bool displaylost(Display* display);
+// Whether any connection of the process broke, closed since or not.
+bool adisplaywaslost();
 
 // XCloseDisplay, which also forgets that the connection was lost.
 void closedisplay(Display* display);

@@ -6,6 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "e2e/press/programfixture.hpp"
@@ -82,5 +88,47 @@ INSTANTIATE_TEST_SUITE_P(
                       lostcase{opened::nothing, true, "idle_under_a_window_manager"},
                       lostcase{opened::exceptionwindow, true, "exceptionwindow_under_a_window_manager"}),
     [](const ::testing::TestParamInfo<lostcase>& info) { return std::string(info.param.name); });
+
+// Without standard error the report would go into an error box, but the
+// display it would open is gone; another X server that takes over the same
+// name (perhaps another user's) is shown nothing.
+class lostdisplaywithoutstderr : public fwtest::programfixture {
+ protected:
+  void TearDown() override {
+    if (replacement > 0) {
+      ::kill(replacement, SIGTERM);
+      ::waitpid(replacement, nullptr, 0);
+    }
+    programfixture::TearDown();
+  }
+  // Starts another X server under the lost one's name; true once it answers.
+  bool replacedisplay() {
+    replacement = ::fork();
+    if (replacement == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execlp("Xvfb", "Xvfb", display().c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {
+      if (Display* d = XOpenDisplay(display().c_str())) {
+        XCloseDisplay(d);
+        return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  pid_t replacement = -1;
+};
+
+TEST_F(lostdisplaywithoutstderr, no_error_box_goes_to_a_server_that_took_over_the_name) {
+  start([] { ::close(2); });
+  fx->stop();
+  ASSERT_TRUE(replacedisplay());
+  EXPECT_EQ(program->waitexit(), 217);
+  EXPECT_TRUE(fwtest::windowstitled(display(), "Error").empty());
+}
 
 }  // namespace
