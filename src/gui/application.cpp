@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/fontalias.hpp"
+#include "gui/guierrors.hpp"
 #include "gui/memorywindowsystem.hpp"
 #include "gui/wakeup.hpp"
 #include "gui/widget.hpp"
@@ -135,7 +136,7 @@ void tcustomapplication::handleexception(tobject* sender, const widetext& leadin
 }
 
 bool tcustomapplication::onepass(const std::function<bool()>& done) {
-  auto ending = [&] { return fterminated || done(); };
+  auto ending = [&] { return fterminated || windowsystemlost() || done(); };
   try {
     fetchevents();
     if (fqueue.empty()) {
@@ -197,6 +198,8 @@ void tcustomapplication::run() {
   }
   destroycomponents();
   destroyremainingwindows();
+  // The program ends as after a close, and then through its report.
+  if (windowsystemlost()) raisewindowsystemlost();
 }
 
 void tcustomapplication::notifyterminated() {
@@ -421,6 +424,10 @@ void tguiapplication::destroyremainingwindows() {
   for (twindow* w : remaining)
     if (std::find(fwindows.begin(), fwindows.end(), w) != fwindows.end()) w->destroywinid();
 }
+
+bool tguiapplication::windowsystemlost() { return fwindowsystem && fwindowsystem->lost(); }
+
+void tguiapplication::raisewindowsystemlost() { throw eguierror(fwindowsystem->lostmessage()); }
 
 // ---- the process's application ---------------------------------------------------------
 

@@ -38,7 +38,8 @@ class tcustomapplication : public tcomponent {
 
   // Runs the event loop until termination is requested, tells the
   // terminated handlers, then destroys the owned components, the last
-  // created first, and the window-system windows still open.
+  // created first, and the window-system windows still open. When the loop
+  // ended because the window system was lost, that failure is raised last.
   void run();
   // The operating system ends the session now, after the program consented
   // to it, and ends the process as soon as the program returns: the rest of
@@ -98,6 +99,10 @@ class tcustomapplication : public tcomponent {
   virtual void waitforevent(int timeoutms) = 0;
   virtual void dispatchevent(tguievent& event) = 0;
   virtual void destroyremainingwindows() = 0;
+  // Whether the window system is gone: every loop, nested ones too, ends.
+  virtual bool windowsystemlost() { return false; }
+  // Raises the failure that the lost window system is.
+  virtual void raisewindowsystemlost() {}
 
   // Lets go of every level the main thread holds; relockall takes them again.
   int unlockall();
@@ -205,6 +210,8 @@ class tguiapplication : public tcustomapplication {
   void waitforevent(int timeoutms) override;
   void dispatchevent(tguievent& event) override;
   void destroyremainingwindows() override;
+  bool windowsystemlost() override;
+  void raisewindowsystemlost() override;
 
  private:
   void destroyfailedform(tcomponent* form);

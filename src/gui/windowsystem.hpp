@@ -4,6 +4,7 @@
 // keeps its windows in memory serves the tests.
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "gui/canvas.hpp"
 #include "gui/guievents.hpp"
@@ -55,6 +56,11 @@ class twindowsystem {
   virtual void wait(int timeoutms, wakehandlety wake) = 0;
   // Sends what was drawn and requested to the window system.
   virtual void flush() = 0;
+  // Whether the connection to the window system is gone (its server ended):
+  // every later request does nothing, and the event loops end.
+  virtual bool lost() const { return false; }
+  // What a lost connection is reported as, naming what was lost.
+  virtual std::string lostmessage() const { return {}; }
 
   // A canvas over the area of the window (client coordinates); what is drawn
   // reaches the window when the canvas is destroyed.

@@ -9,11 +9,12 @@
 //   host=db.example.org
 //   password=...
 //
-// A missing file or key gives an empty value. A malformed line, an unknown key
-// or a password in a file that others can read (group or others on Linux,
-// anybody but its owner, the system and the administrators on Windows) fails
-// with an Exception naming the file (and line); the password itself never
-// appears in a message.
+// A missing file or key gives an empty value. Anything but a regular file (a
+// symlink to one is fine) of at most maxsettingsfilesize bytes, a malformed
+// line, an unknown key or a password in a file that others can read (group or
+// others on Linux, anybody but its owner, the system and the administrators on
+// Windows) fails at once with an Exception naming the file (and line); the
+// password itself never appears in a message.
 #include <string>
 #include <vector>
 

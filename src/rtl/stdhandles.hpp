@@ -3,11 +3,6 @@
 // Linux descriptors 0 to 2, on Windows what GetStdHandle answers.
 #include <string_view>
 
-// Whether the process has a standard-error handle. Decided once, at start:
-// on Linux a closed descriptor 2 is taken by /dev/null at once, so that no
-// file or connection opened later lands on it and is mistaken for it.
-bool teststderrhandle();
-
 // Writes all of the text to standard output (1) or standard error (2), as far
 // as the handle takes it; a failed write ends it unnoticed.
 void writestdhandle(int channel, std::string_view text);

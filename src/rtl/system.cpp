@@ -7,6 +7,7 @@
 #include "rtl/backtrace.hpp"
 #include "rtl/errorboxchannel.hpp"
 #include "rtl/faults.hpp"
+#include "rtl/processstart.hpp"
 #include "rtl/raise.hpp"
 #include "rtl/runerrors.hpp"
 #include "rtl/stdhandles.hpp"
@@ -55,17 +56,12 @@ void finaliseunits() {
   }
 }
 
-// Before main: the program's first files and connections come later.
-const bool stderrpresent = teststderrhandle();
-
 }  // namespace
 
 std::vector<std::string>& commandline() {
   static std::vector<std::string> args;
   return args;
 }
-
-bool stderrhandlepresent() { return stderrpresent; }
 
 void setwindowprogram(bool value) { windowprogram = value; }
 bool iswindowprogram() { return windowprogram; }
@@ -104,6 +100,7 @@ void runerror(int number, void* address, void* frame) {
 }
 
 int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*body)()) {
+  secureprocessstart();
   commandline().assign(argv, argv + argc);
   installfaulthandlers();
   errorproc = &runerrortoexcept;

@@ -47,8 +47,7 @@ extern unhandledhookty unhandledexceptionhook;
 void catchunhandledexception();
 
 // Whether the process has a standard-error handle: descriptor 2 was open when
-// the process started. A closed one is taken by /dev/null at once, so that no
-// file or connection opened later lands on it and is mistaken for it.
+// the process started (see processstart.hpp; a closed one is filled at once).
 bool stderrhandlepresent();
 
 // Standard text channels. A console program writes them to descriptors 1 and

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,7 +50,7 @@ std::string copiedtext(const std::string& text, const std::string& caption) {
 }
 
 struct displaycloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
+  void operator()(Display* d) const { closedisplay(d); }
 };
 
 class errorbox {
@@ -73,7 +74,13 @@ class errorbox {
 
   void run() {
     bool done = false;
-    while (!done) {
+    // A box whose display goes away is gone with it; the program's end goes on.
+    while (!done && !displaylost(fdisplay)) {
+      if (!XPending(fdisplay)) {
+        pollfd fd{ConnectionNumber(fdisplay), POLLIN, 0};
+        poll(&fd, 1, -1);
+        continue;
+      }
       XEvent ev;
       XNextEvent(fdisplay, &ev);
       if (fclipboard.handleevent(ev) || ev.xany.window != fwindow) continue;
@@ -224,6 +231,9 @@ class errorbox {
 }  // namespace
 
 void showerrorbox(const char* text, const char* caption) {
+  // Once the program's X server has gone, another one may answer at the same
+  // name, perhaps another user's: nothing is shown there.
+  if (adisplaywaslost()) return;
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return;
   std::unique_ptr<Display, displaycloser> display(opendisplay(name));

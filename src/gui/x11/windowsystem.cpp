@@ -102,6 +102,7 @@ class tx11canvas final : public tcanvas {
 tx11windowsystem::tx11windowsystem() {
   fdisplay = opendisplay(nullptr);
   if (!fdisplay) throw eguierror("Can not open display");
+  fdisplayname = DisplayString(fdisplay);
   XSetErrorHandler(&onxerror);
   fscreen = DefaultScreen(fdisplay);
   froot = RootWindow(fdisplay, fscreen);
@@ -177,7 +178,7 @@ tx11windowsystem::~tx11windowsystem() {
     XftColorFree(fdisplay, DefaultVisual(fdisplay, screen), DefaultColormap(fdisplay, screen), &xft);
   if (farrowcursor) XFreeCursor(fdisplay, farrowcursor);
   if (fibeamcursor) XFreeCursor(fdisplay, fibeamcursor);
-  XCloseDisplay(fdisplay);
+  closedisplay(fdisplay);
 }
 
 const XftColor& tx11windowsystem::xftcolor(colorty color) {
@@ -411,6 +412,12 @@ bool tx11windowsystem::pending() { return XPending(fdisplay) > 0; }
 
 void tx11windowsystem::flush() { XFlush(fdisplay); }
 
+bool tx11windowsystem::lost() const { return displaylost(fdisplay); }
+
+std::string tx11windowsystem::lostmessage() const {
+  return "Connection to X display \"" + fdisplayname + "\" lost";
+}
+
 void tx11windowsystem::fetchevents(std::deque<eventptr>& queue) {
   while (XPending(fdisplay) > 0) {
     XEvent e;
@@ -421,7 +428,8 @@ void tx11windowsystem::fetchevents(std::deque<eventptr>& queue) {
 
 void tx11windowsystem::wait(int timeoutms, wakehandlety wake) {
   XFlush(fdisplay);
-  if (XEventsQueued(fdisplay, QueuedAlready) > 0) return;
+  // A dead connection stays readable for ever; the loop ends on it instead.
+  if (lost() || XEventsQueued(fdisplay, QueuedAlready) > 0) return;
   pollfd fds[2] = {{ConnectionNumber(fdisplay), POLLIN, 0}, {int(wake), POLLIN, 0}};
   // A signal ends the wait too; its handler has written to the pipe.
   ::poll(fds, wake >= 0 ? 2 : 1, timeoutms);

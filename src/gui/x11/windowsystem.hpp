@@ -20,7 +20,8 @@ class x11popupmenu;
 
 class tx11windowsystem final : public twindowsystem {
  public:
-  // Opens the display named by DISPLAY; raises eguierror when it cannot.
+  // Opens the display named by DISPLAY; raises eguierror when it cannot. A
+  // connection lost later ends nothing by itself: lost() tells.
   tx11windowsystem();
   ~tx11windowsystem() override;
 
@@ -42,6 +43,8 @@ class tx11windowsystem final : public twindowsystem {
   bool pending() override;
   void wait(int timeoutms, wakehandlety wake) override;
   void flush() override;
+  bool lost() const override;
+  std::string lostmessage() const override;
 
   std::unique_ptr<tcanvas> paintcanvas(winidty window, const rectty& area) override;
   tfont* defaultfont() override { return ffont.get(); }
@@ -61,6 +64,7 @@ class tx11windowsystem final : public twindowsystem {
   void setcardinal(Window window, Atom property, unsigned long value);
 
   Display* fdisplay = nullptr;
+  std::string fdisplayname;
   int fscreen = 0;
   Window froot = 0;
   Window fappwindow = 0;

@@ -36,7 +36,10 @@ std::vector<std::string> connectionsettingspaths() {
 }
 
 settingsfile readsettingsfile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO or a device there must not hold the start-up
+  // until someone writes to it. A symlink is followed; what counts is the
+  // file it leads to.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return {};
     failsettingsfile(path, std::string("cannot be opened: ") + std::strerror(errno));
@@ -44,18 +47,31 @@ settingsfile readsettingsfile(const std::string& path) {
   struct stat st {};
   settingsfile file;
   file.found = true;
-  bool readok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (readok) {
+  std::string failure;
+  const std::string toolarge = "is larger than " + std::to_string(maxsettingsfilesize) + " bytes";
+  if (fstat(fd, &st) != 0) {
+    failure = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    failure = "is not a regular file";
+  } else if (static_cast<unsigned long long>(st.st_size) > maxsettingsfilesize) {
+    failure = toolarge;
+  } else {
+    // The file may grow meanwhile, and some report no size at all: what is
+    // read is bounded as well.
     char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) file.content.append(buffer, static_cast<size_t>(n));
-    readok = n == 0;
+    while (failure.empty()) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno != EINTR) failure = std::string("cannot be read: ") + std::strerror(errno);
+        continue;
+      }
+      file.content.append(buffer, static_cast<size_t>(n));
+      if (file.content.size() > maxsettingsfilesize) failure = toolarge;
+    }
   }
-  const int readerrno = errno;
   close(fd);
-  if (!readok)
-    failsettingsfile(path, S_ISREG(st.st_mode) ? std::string("cannot be read: ") + std::strerror(readerrno)
-                                               : std::string("is not a regular file"));
+  if (!failure.empty()) failsettingsfile(path, failure);
   if (st.st_mode & (S_IRGRP | S_IROTH))
     file.othersreadable = "holds a password and can be read by group or others; its mode must be 0600";
   return file;

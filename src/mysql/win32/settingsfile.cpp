@@ -111,6 +111,8 @@ settingsfile readsettingsfile(const std::string& path) {
       failsettingsfile(path, "cannot be read: " + lasterrortext(GetLastError()));
     if (n == 0) break;
     file.content.append(buffer, n);
+    if (file.content.size() > maxsettingsfilesize)
+      failsettingsfile(path, "is larger than " + std::to_string(maxsettingsfilesize) + " bytes");
   }
   file.othersreadable = othersreadable(h);
   return file;

@@ -1,15 +1,7 @@
 #include "rtl/stdhandles.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-bool teststderrhandle() {
-  if (fcntl(2, F_GETFD) != -1) return true;
-  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd >= 0 && fd != 2) close(fd);  // 0 or 1 were closed as well; leave them be
-  return false;
-}
 
 void writestdhandle(int channel, std::string_view text) {
   while (!text.empty()) {

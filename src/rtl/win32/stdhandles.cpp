@@ -11,8 +11,6 @@ HANDLE stdhandle(int channel) {
 
 }  // namespace
 
-bool teststderrhandle() { return stdhandle(2) != nullptr; }
-
 void writestdhandle(int channel, std::string_view text) {
   HANDLE h = stdhandle(channel);
   if (!h) return;
