@@ -94,4 +94,3 @@ mysqlresultbinding mysqlfieldbinding(TFieldType type, int32_t size) {
 
 mysqlbindarray::mysqlbindarray(size_t count, bool layout51)
     : frecords(count), fcount(count), flayout51(layout51) {}
-

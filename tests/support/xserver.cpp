@@ -64,8 +64,11 @@ xserver::xserver() {
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
     }
+    // -noreset: a server that resets as its last client leaves refuses the
+    // clients that come meanwhile, such as a window manager whose readiness
+    // a test is probing with short connections.
     ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
