@@ -1,11 +1,8 @@
 #include "classes/component.hpp"
 
 #include <algorithm>
-<<<<<<< HEAD
-#include <iterator>
-=======
 #include <exception>
->>>>>>> main
+#include <iterator>
 
 #include "rtl/exceptions.hpp"
 
