@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <exception>
 #include <string>
 
@@ -122,6 +123,9 @@ void runerror(int number, void* address, void* frame) {
 
 int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*body)()) {
   commandline().assign(argv, argv + argc);
+  // The system code page and the keyboard's input method are the locale's
+  // character set; numbers and messages keep the C locale's forms.
+  std::setlocale(LC_CTYPE, "");
   installfaulthandlers();
   errorproc = &runerrortoexcept;
   channelsopen = true;

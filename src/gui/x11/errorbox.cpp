@@ -1,5 +1,6 @@
 #include "gui/x11/errorbox.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
@@ -46,6 +47,9 @@ class errorbox {
  public:
   errorbox(Display* display, const std::string& text, const std::string& caption)
       : fdisplay(display), fscreen(DefaultScreen(display)), flines(splitlines(widetoutf8(systowide(text)))) {
+    // Without it a held key's repeats come as release and press pairs, and
+    // the release would end the key's hold.
+    XkbSetDetectableAutoRepeat(fdisplay, True, nullptr);
     ffont = XftFontOpenName(fdisplay, fscreen, "sans-serif:pixelsize=13");
     layout();
     create(caption);

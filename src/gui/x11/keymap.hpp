@@ -5,6 +5,9 @@
 // Return and the keypad's Enter are both key_return.
 #include <X11/X.h>
 
+#include <span>
+#include <string_view>
+
 #include "gui/guievents.hpp"
 
 struct mappedkey {
@@ -17,5 +20,12 @@ mappedkey mapkeysym(KeySym sym);
 // Shift, Ctrl, Alt and the mouse buttons of an X state mask.
 shiftstatesty mapstate(unsigned int state);
 
-// The text a keysym types, or empty (Latin-1 keysyms and the Unicode range).
+// The key a shortcut matches where the active layout gives a key no key of
+// ours (a Cyrillic or Greek letter): the Latin keysym of the first group that
+// has one (groupsyms: the key's unshifted keysym in each group), else the key
+// the US layout has at the key's place on the keyboard (its XKB name, "AC01").
+keyty latinkey(std::span<const KeySym> groupsyms, std::string_view keyname);
+
+// The text a keysym types, or empty (Latin-1 keysyms and the Unicode range);
+// used only where no input method can be opened.
 widetext keysymtext(KeySym sym);

@@ -8,13 +8,13 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "gui/windowsystem.hpp"
 #include "gui/x11/unit.hpp"
 
 class x11clipboard;
+class x11keyinput;
 class x11popupmenu;
 
 class tx11font final : public tfont {
@@ -87,7 +87,7 @@ class tx11windowsystem final : public twindowsystem {
       fnetwmpid, fnetactivewindow;
   std::string fprogramname;
   std::map<Window, windowinfo> fwindows;
-  std::set<unsigned int> fkeysdown;  // key codes pressed and not yet released
+  std::unique_ptr<x11keyinput> fkeyinput;
   std::unique_ptr<tx11font> ffont;
   std::map<colorty, XftColor> fcolors;
   Cursor farrowcursor = 0;
