@@ -49,7 +49,8 @@ class errorbox {
       : fdisplay(display), fscreen(DefaultScreen(display)), flines(splitlines(widetoutf8(systowide(text)))) {
     // Without it a held key's repeats come as release and press pairs, and
     // the release would end the key's hold.
-    XkbSetDetectableAutoRepeat(fdisplay, True, nullptr);
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(fdisplay, True, &supported);
     ffont = XftFontOpenName(fdisplay, fscreen, "sans-serif:pixelsize=13");
     layout();
     create(caption);

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using fwtest::logentries;
 
 constexpr const char* returnkey = "36";
 
@@ -45,6 +46,35 @@ TEST_F(heldreturn, held_on_the_button_opens_the_exception_window_and_it_stays_op
   ASSERT_TRUE(exceptionwindowsgone());
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
+}
+
+// The window system must forget a key that was released while another
+// program had the focus, or the next press of it would count as a repeat.
+TEST_F(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_back) {
+  start();
+  clickedit();
+  fwtest::sendkeys(display(), "shift+23");  // to the button
+  Display* d = XOpenDisplay(display().c_str());
+  ASSERT_NE(d, nullptr);
+  const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0);
+  XMapWindow(d, other);
+  XSync(d, False);
+
+  dbtest::generallog mark(db->generallog());
+  x(std::string("xdotool keydown ") + returnkey);
+  std::this_thread::sleep_for(held);
+  XSetInputFocus(d, other, RevertToParent, CurrentTime);
+  XSync(d, False);
+  std::this_thread::sleep_for(200ms);
+  x(std::string("xdotool keyup ") + returnkey);
+  x("xdotool windowfocus --sync " + mainwindow);
+  std::this_thread::sleep_for(200ms);
+  x(std::string("xdotool key ") + returnkey);
+  logentries twice = exchange();
+  const logentries second = exchange();
+  twice.insert(twice.end(), second.begin(), second.end());
+  EXPECT_EQ(entriessince(mark, twice.size()), twice);
+  XCloseDisplay(d);
 }
 
 // The error boxes of a failed start-up without standard error.
@@ -134,7 +164,7 @@ TEST_F(heldbeforebox, a_key_held_into_the_next_box_does_not_dismiss_it) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(fwtest::windowstitled(display(), "Error"), std::vector<std::string>{second});
   EXPECT_TRUE(p.running());
-  x(std::string("xdotool key ") + returnkey);
+  EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Return"), 1);
   EXPECT_EQ(p.waitexit(), 217);
 }
 
