@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstring>
 #include <string>
@@ -186,8 +187,9 @@ x11keystroke x11keyinput::translate(XKeyEvent& event) {
   const mappedkey mapped = mapkeysym(sym);
   x11keystroke k;
   k.key = mapped.key;
-  // A key code of 0 is the input method's own: a composed text, no key.
-  if (k.key == key_none && event.keycode != 0) k.key = latinkeyof(event.keycode);
+  // A key code of 0 is the input method's own: a composed text, no key. With
+  // AltGr the key types a character of its layout and stands for no other key.
+  if (k.key == key_none && event.keycode != 0) k.key = latinkeyof(event.keycode, event.state);
   k.shiftstate = mapstate(event.state);
   if (mapped.keypad) k.shiftstate |= ss_keypad;
   if (event.keycode != 0) {
@@ -200,10 +202,12 @@ x11keystroke x11keyinput::translate(XKeyEvent& event) {
   return k;
 }
 
-keyty x11keyinput::latinkeyof(unsigned int keycode) {
+keyty x11keyinput::latinkeyof(unsigned int keycode, unsigned int state) {
   if (!flatinkeysvalid) {
     flatinkeys.fill(key_none);
     flatinkeysvalid = true;
+    flevelshifts = XkbKeysymToModifiers(fdisplay, XK_ISO_Level3_Shift) |
+                   XkbKeysymToModifiers(fdisplay, XK_Mode_switch);
     if (XkbDescPtr desc = XkbGetMap(fdisplay, XkbKeySymsMask, XkbUseCoreKbd)) {
       const bool named = XkbGetNames(fdisplay, XkbKeyNamesMask, desc) == Success && desc->names &&
                          desc->names->keys;
@@ -222,5 +226,6 @@ keyty x11keyinput::latinkeyof(unsigned int keycode) {
       XkbFreeKeyboard(desc, 0, True);
     }
   }
+  if (state & flevelshifts) return key_none;
   return keycode < flatinkeys.size() ? flatinkeys[keycode] : key_none;
 }

@@ -50,7 +50,7 @@ class x11keyinput {
   XIC createcontext(Window window, long eventmask);
   XIC contextof(Window window) const;
   widetext lookup(XKeyEvent& event, KeySym& sym);
-  keyty latinkeyof(unsigned int keycode);
+  keyty latinkeyof(unsigned int keycode, unsigned int state);
   static void inputmethodgone(XIM im, XPointer self, XPointer);
 
   Display* fdisplay;
@@ -62,5 +62,6 @@ class x11keyinput {
   int fxkbevent = -1;  // the XKB extension's event code, -1 without it
   std::set<unsigned int> fkeysdown;  // key codes pressed and not yet released
   std::array<keyty, 256> flatinkeys{};
+  unsigned int flevelshifts = 0;  // the modifiers of AltGr and of the group shift
   bool flatinkeysvalid = false;
 };

@@ -66,6 +66,14 @@ TEST_F(layouts, shortcuts_under_russian_go_by_the_physical_key) {
     fwtest::sendkeys(display(), "115 60 ctrl+55");  // End, ю, paste
     EXPECT_EQ(copiedwith("ctrl+38 ctrl+54"), "юпривет");
   }
+
+  // Under German, AltGr with the period key types the layout's middle dot: it
+  // is no period key, and the button does not execute; the period key does.
+  ASSERT_TRUE(fwtest::setlayout(display(), "de"));
+  fwtest::sendkeys(display(), "shift+23");  // from the edit to the button
+  dbtest::generallog mark(db->generallog());
+  fwtest::sendkeys(display(), "108+60 60");
+  EXPECT_EQ(entriessince(mark, exchange().size()), exchange());
 }
 
 }  // namespace
