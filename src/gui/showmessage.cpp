@@ -30,8 +30,8 @@ tshowmessagewidget::tshowmessagewidget(const widetext& text, const widetext& cap
   tfont* font = app->windowsystem().defaultfont();
   // The message font is the toolkit's default font unless an alias chooses one.
   flayout = layoutmessage(ftext, minwidth, measureof(font), measureof(font));
-  // Centred on the screen, or on the active window when that window asks for it.
-  rectty around = app->windowsystem().screenrect();
+  // Centred in the work area, or on the active window when that window asks for it.
+  rectty around = app->windowsystem().workarea();
   if (twindow* active = app->activewindow(); active && (active->options() & (1u << wo_windowcentermessage)))
     around = active->owner().widgetrect();
   setwidgetrect({around.x + (around.cx - flayout.clientwidth) / 2, around.y + (around.cy - flayout.clientheight) / 2,

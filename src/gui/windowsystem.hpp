@@ -13,7 +13,7 @@ struct windowcreateinfo {
   widetext title;    // empty: no title
   bool groupmember = true;      // belongs to the application window's group
   winidty transientfor = 0;     // a dialog's owner window
-  bool dialog = false;          // dialog type, no taskbar entry
+  bool dialog = false;          // a modal dialog (of its owner, else of the group), no taskbar entry
 };
 
 enum class cursorshapety { arrow, ibeam };
@@ -40,6 +40,8 @@ class twindowsystem {
   virtual void capturemouse(winidty window) = 0;
   virtual void releasemouse() = 0;
   virtual rectty screenrect() const = 0;
+  // The part of the screen that panels and docks leave to windows.
+  virtual rectty workarea() const { return screenrect(); }
 
   // Moves every event that the window system holds into queue, without
   // waiting.

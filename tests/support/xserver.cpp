@@ -99,7 +99,7 @@ void xserver::stop() {
   pid_ = -1;
 }
 
-bool xvfbavailable() {
+bool programonpath(const std::string& name) {
   const char* path = std::getenv("PATH");
   if (!path) return false;
   std::string p(path);
@@ -107,11 +107,13 @@ bool xvfbavailable() {
   while (start <= p.size()) {
     size_t end = p.find(':', start);
     if (end == std::string::npos) end = p.size();
-    std::string candidate = p.substr(start, end - start) + "/Xvfb";
+    std::string candidate = p.substr(start, end - start) + "/" + name;
     if (::access(candidate.c_str(), X_OK) == 0) return true;
     start = end + 1;
   }
   return false;
 }
+
+bool xvfbavailable() { return programonpath("Xvfb"); }
 
 }  // namespace fwtest

@@ -29,6 +29,8 @@ class xserver {
   std::string display_;
 };
 
+// True when an executable of that name is on the path.
+bool programonpath(const std::string& name);
 // True when the tests can start an X server at all (Xvfb on the path).
 bool xvfbavailable();
 

@@ -168,9 +168,12 @@ tx11windowsystem::tx11windowsystem() {
   fnetwmwindowtypedialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
   fnetwmstate = atom("_NET_WM_STATE");
   fnetwmstateskiptaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+  fnetwmstatemodal = atom("_NET_WM_STATE_MODAL");
   fnetwmicon = atom("_NET_WM_ICON");
   fnetwmpid = atom("_NET_WM_PID");
   fnetactivewindow = atom("_NET_ACTIVE_WINDOW");
+  fnetworkarea = atom("_NET_WORKAREA");
+  fnetcurrentdesktop = atom("_NET_CURRENT_DESKTOP");
 
   const auto& args = commandline();
   fprogramname = args.empty() ? std::string("fenwright") : basename(args[0]);
@@ -312,12 +315,25 @@ winidty tx11windowsystem::createwindow(const windowcreateinfo& info) {
   XFree(classhint);
   XSetWMProtocols(fdisplay, w, &fwmdeletewindow, 1);
   setcardinal(w, fnetwmpid, static_cast<unsigned long>(::getpid()));
+  // The process id means something only together with the machine it runs on.
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) {
+    char* hosts[] = {host};
+    XTextProperty machine{};
+    if (XStringListToTextProperty(hosts, 1, &machine)) {
+      XSetWMClientMachine(fdisplay, w, &machine);
+      XFree(machine.value);
+    }
+  }
   if (info.transientfor) XSetTransientForHint(fdisplay, w, Window(info.transientfor));
   if (info.dialog) {
     XChangeProperty(fdisplay, w, fnetwmwindowtype, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&fnetwmwindowtypedialog), 1);
+    // Modal: a window manager keeps it above its owner and hands it the
+    // focus when the owner is chosen, as the toolkit's modal run does.
+    const Atom states[] = {fnetwmstateskiptaskbar, fnetwmstatemodal};
     XChangeProperty(fdisplay, w, fnetwmstate, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&fnetwmstateskiptaskbar), 1);
+                    reinterpret_cast<const unsigned char*>(states), 2);
   }
   setdefaulticon(w);
   fkeyinput->attach(w, windowevents);
@@ -404,6 +420,37 @@ void tx11windowsystem::releasemouse() {}
 
 rectty tx11windowsystem::screenrect() const {
   return {0, 0, DisplayWidth(fdisplay, fscreen), DisplayHeight(fdisplay, fscreen)};
+}
+
+rectty tx11windowsystem::workarea() const {
+  // The window manager publishes one area per desktop; without one (a bare
+  // server) the whole screen is free.
+  const rectty screen = screenrect();
+  auto cardinals = [this](Atom property, long count) {
+    std::vector<long> values;
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(fdisplay, froot, property, 0, count, False, XA_CARDINAL, &type, &format,
+                           &n, &after, &data) == Success &&
+        data) {
+      if (type == XA_CARDINAL && format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+      XFree(data);
+    }
+    return values;
+  };
+  const std::vector<long> desktop = cardinals(fnetcurrentdesktop, 1);
+  const size_t current = desktop.empty() ? 0 : size_t(desktop[0]);
+  const std::vector<long> areas = cardinals(fnetworkarea, 4096);
+  if (current >= areas.size() / 4) return screen;
+  const long* a = &areas[4 * current];
+  const rectty area{int(a[0]), int(a[1]), int(a[2]), int(a[3])};
+  if (area.cx <= 0 || area.cy <= 0 || area.x < 0 || area.y < 0 ||
+      area.x + area.cx > screen.cx || area.y + area.cy > screen.cy)
+    return screen;
+  return area;
 }
 
 // ---- events -------------------------------------------------------------------------

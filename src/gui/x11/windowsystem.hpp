@@ -55,6 +55,7 @@ class tx11windowsystem final : public twindowsystem {
   void capturemouse(winidty window) override;
   void releasemouse() override;
   rectty screenrect() const override;
+  rectty workarea() const override;
 
   void fetchevents(std::deque<eventptr>& queue) override;
   bool pending() override;
@@ -84,7 +85,7 @@ class tx11windowsystem final : public twindowsystem {
   Window fappwindow = 0;
   Atom fwmprotocols, fwmdeletewindow, fwmclientleader, fnetwmname, futf8string, fnetwmusertime,
       fnetwmwindowtype, fnetwmwindowtypedialog, fnetwmstate, fnetwmstateskiptaskbar, fnetwmicon,
-      fnetwmpid, fnetactivewindow;
+      fnetwmstatemodal, fnetwmpid, fnetactivewindow, fnetworkarea, fnetcurrentdesktop;
   std::string fprogramname;
   std::map<Window, windowinfo> fwindows;
   std::unique_ptr<x11keyinput> fkeyinput;

@@ -39,8 +39,14 @@ std::string readfile(const std::string& path) {
 void programfixture::SetUp() {
   if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
   if (withserver && !mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
+  if (withwindowmanager && !windowmanageravailable()) GTEST_SKIP() << "no openbox";
   fx = std::make_unique<xserver>();
   workdir = makeworkdir();
+  if (withwindowmanager) {
+    const std::string folder = workdir + "/windowmanager";
+    ::mkdir(folder.c_str(), 0700);
+    wm = std::make_unique<windowmanager>(display(), folder);
+  }
   stderrfile = workdir + "/stderr.txt";
   std::ofstream(workdir + "/nocopy") << nocopy;
   if (!withserver) return;
@@ -67,6 +73,7 @@ void programfixture::TearDown() {
     program->waitexit(std::chrono::seconds(30));
   }
   program.reset();
+  wm.reset();
   fx.reset();
   db.reset();
   if (!workdir.empty()) std::filesystem::remove_all(workdir);
@@ -96,10 +103,14 @@ void programfixture::waitformainwindow() {
     if (mainwindow.empty()) std::this_thread::sleep_for(50ms);
   }
   ASSERT_FALSE(mainwindow.empty()) << "the main window was not shown";
-  const std::string geometry = x("xdotool getwindowgeometry " + mainwindow);
-  const size_t at = geometry.find("Position:");
-  ASSERT_NE(at, std::string::npos) << geometry;
-  ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &windowx, &windowy), 2) << geometry;
+  // The client area's own origin: a window manager's frame lies around it.
+  const std::string info = x("xwininfo -id " + mainwindow);
+  const size_t at = info.find("Absolute upper-left X:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + at, "Absolute upper-left X: %d Absolute upper-left Y: %d",
+                        &windowx, &windowy),
+            2)
+      << info;
 }
 
 void programfixture::press() {

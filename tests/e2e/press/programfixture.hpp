@@ -12,6 +12,7 @@
 #include "e2e/failure/childprocess.hpp"
 #include "e2e/press/privateserver.hpp"
 #include "support/dbtest.hpp"
+#include "support/windowmanager.hpp"
 #include "support/xserver.hpp"
 
 namespace fwtest {
@@ -47,6 +48,9 @@ class programfixture : public ::testing::Test {
   bool exceptionwindowsgone();
   // Asks the main window to close, as its close box does.
   void closemainwindow();
+  // Puts a text on the clipboard that no step of the program produces, then
+  // runs the keys and waits until the program has copied something else.
+  std::string copiedby(const std::string& keys);
 
   // The program's entries in the general log since the mark.
   logentries entriessince(const dbtest::generallog& mark, size_t atleast) const;
@@ -55,20 +59,20 @@ class programfixture : public ::testing::Test {
 
   // False for a test that brings its own server (the demo does).
   bool withserver = true;
+  // True for a test of the program under a window manager.
+  bool withwindowmanager = false;
   std::unique_ptr<childprocess> program;
   std::string stderrfile;
   long thread = 0;
   std::string mainwindow;        // its X window id
   int windowx = 0, windowy = 0;  // the main window's client origin on the screen
   std::unique_ptr<xserver> fx;
+  std::unique_ptr<windowmanager> wm;
   std::unique_ptr<privateserver> db;
   std::string workdir;  // settings, standard error, the clipboard marker
 
  private:
   void clickedit();
-  // Puts a text on the clipboard that no step of the program produces, then
-  // runs the keys and waits until the program has copied something else.
-  std::string copiedby(const std::string& keys);
 };
 
 std::string readfile(const std::string& path);

@@ -79,15 +79,44 @@ TEST_F(fenwrightwindow, onewindowuntitledexactlyplacedandnotfocused) {
   EXPECT_NE(x("xdotool getwindowfocus"), mainwindow + "\n");
 }
 
-TEST_F(fenwrightwindow, sigtermrollsbackdisconnectsandexitszero) {
+// Every shut-down signal ends the program as a close does, also while a popup
+// menu holds the pointer and the keyboard in a loop of its own.
+struct shutdowncase {
+  int signal;
+  const char* name;
+  bool menuopen;
+};
+void PrintTo(const shutdowncase& c, std::ostream* out) { *out << c.name; }
+
+class shutdownsignal : public fenwrightwindow, public ::testing::WithParamInterface<shutdowncase> {};
+
+TEST_P(shutdownsignal, rollsbackdisconnectsandexitszero) {
   start();
+  if (GetParam().menuopen) {
+    x("xdotool mousemove " + std::to_string(windowx + 40) + " " + std::to_string(windowy + 50) +
+      " click 3");
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (x("xdotool search --onlyvisible --classname '^popupmenu$'").empty() &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    ASSERT_NE(x("xdotool search --onlyvisible --classname '^popupmenu$'"), "") << "no menu opened";
+  }
   dbtest::generallog end(db->generallog());
-  ASSERT_EQ(::kill(programpid(), SIGTERM), 0);
+  ASSERT_EQ(::kill(programpid(), GetParam().signal), 0);
   EXPECT_EQ(program->waitexit(), 0);
   EXPECT_EQ(end.waitfor(thread, "Quit"),
             (logentries{{thread, "Query", "ROLLBACK"}, {thread, "Quit", ""}}));
   EXPECT_EQ(fwtest::readfile(stderrfile), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(signals, shutdownsignal,
+                         ::testing::Values(shutdowncase{SIGTERM, "sigterm", false},
+                                           shutdowncase{SIGHUP, "sighup", false},
+                                           shutdowncase{SIGINT, "sigint", false},
+                                           shutdowncase{SIGTERM, "sigtermwithmenu", true},
+                                           shutdowncase{SIGHUP, "sighupwithmenu", true},
+                                           shutdowncase{SIGINT, "sigintwithmenu", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(fenwrightwindow, idlemakesnosystemcallsandaclosestillendsitatonce) {
   start();

@@ -133,9 +133,10 @@ TEST_F(exceptionwindow, shows_the_message_titled_exception_centred_with_ok_focus
         EXPECT_EQ(w->messagewindow().focusedwidget(), &w->okbutton());
         EXPECT_EQ(w->okbutton().caption(), u"&OK");
         const messagelayout& l = w->layout();
-        const rectty screen = ws->screenrect();
-        EXPECT_EQ(mw->clientrect, (rectty{(screen.cx - l.clientwidth) / 2, (screen.cy - l.clientheight) / 2,
-                                          l.clientwidth, l.clientheight}));
+        const rectty area = ws->workarea();
+        EXPECT_EQ(mw->clientrect, (rectty{area.x + (area.cx - l.clientwidth) / 2,
+                                          area.y + (area.cy - l.clientheight) / 2, l.clientwidth,
+                                          l.clientheight}));
         // The text from (10, 10) in the message font; the button's caption without its mark.
         const int baseline = 10 + ws->defaultfont()->ascent();
         bool textdrawn = false, okdrawn = false;
