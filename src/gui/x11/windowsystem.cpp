@@ -533,14 +533,16 @@ void tx11windowsystem::translate(XEvent& e, std::deque<eventptr>& queue) {
       break;
     case FocusIn:
     case FocusOut:
-      // Grabs (an open popup menu) and the pointer's own focus changes do
-      // not move the keyboard focus between windows.
-      if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
-      if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) break;
+      // The keyboard input hears of every change: keys may have been let go
+      // meanwhile, whatever moved the focus.
       if (e.type == FocusIn)
         fkeyinput->focusin(w);
       else
         fkeyinput->focusout(w);
+      // Grabs (an open popup menu) and the pointer's own focus changes do
+      // not move the keyboard focus between windows.
+      if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
+      if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) break;
       queue.push_back(std::make_unique<twindowevent>(
           e.type == FocusIn ? eventkind::focusin : eventkind::focusout, w));
       break;

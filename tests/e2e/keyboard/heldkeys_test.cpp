@@ -27,7 +27,7 @@ constexpr auto held = 1200ms;
 
 class heldreturn : public fwtest::keyboardfixture {};
 
-TEST_F(heldreturn, held_on_the_button_opens_the_exception_window_and_it_stays_open) {
+TEST_P(heldreturn, held_on_the_button_opens_the_exception_window_and_it_stays_open) {
   // The press then fails on the server's side.
   dbtest::adminquery("DROP TABLE bramwit_quillmark.smalltable");
   start();
@@ -50,15 +50,17 @@ TEST_F(heldreturn, held_on_the_button_opens_the_exception_window_and_it_stays_op
 
 // The window system must forget a key that was released while another
 // program had the focus, or the next press of it would count as a repeat.
-TEST_F(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_back) {
+TEST_P(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_back) {
   start();
-  clickedit();
-  fwtest::sendkeys(display(), "shift+23");  // to the button
+  // Another program's window, shown first: a window manager focuses it.
   Display* d = XOpenDisplay(display().c_str());
   ASSERT_NE(d, nullptr);
   const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0);
   XMapWindow(d, other);
   XSync(d, False);
+  std::this_thread::sleep_for(200ms);
+  clickedit();
+  fwtest::sendkeys(display(), "shift+23");  // to the button
 
   dbtest::generallog mark(db->generallog());
   x(std::string("xdotool keydown ") + returnkey);
@@ -67,7 +69,12 @@ TEST_F(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_
   XSync(d, False);
   std::this_thread::sleep_for(200ms);
   x(std::string("xdotool keyup ") + returnkey);
-  x("xdotool windowfocus --sync " + mainwindow);
+  // Back to the window; under a window manager by a click on an empty spot of
+  // it, as a user comes back, which leaves the focus on the button.
+  if (GetParam())
+    x("xdotool mousemove " + std::to_string(windowx + 300) + " " + std::to_string(windowy + 60) + " click 1");
+  else
+    x("xdotool windowfocus --sync " + mainwindow);
   std::this_thread::sleep_for(200ms);
   x(std::string("xdotool key ") + returnkey);
   logentries twice = exchange();
@@ -76,6 +83,8 @@ TEST_F(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_
   EXPECT_EQ(entriessince(mark, twice.size()), twice);
   XCloseDisplay(d);
 }
+
+INSTANTIATE_TEST_SUITE_P(places, heldreturn, ::testing::Values(false, true), fwtest::windowmanagername);
 
 // The error boxes of a failed start-up without standard error.
 class heldbeforebox : public ::testing::Test {

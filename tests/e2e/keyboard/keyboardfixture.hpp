@@ -18,14 +18,13 @@ bool setlayout(const std::string& display, const std::string& layout, const std:
 // Sends keys by key code, e.g. "shift+42 108+26 ctrl+38".
 void sendkeys(const std::string& display, const std::string& keys);
 
-class keyboardfixture : public programfixture {
+// The program under the test's locale; on a bare server, or under a window
+// manager when the parameter says so.
+class keyboardfixture : public programfixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override;
-  // Clicks the edit: the window becomes active and the edit's text is selected.
-  void clickedit();
-  // Puts a marker on the clipboard, sends the keys and gives what the program
-  // put there instead ("(nothing copied)" when it put nothing).
-  std::string copiedwith(const std::string& keys);
 };
+
+std::string windowmanagername(const ::testing::TestParamInfo<bool>& info);
 
 }  // namespace fwtest

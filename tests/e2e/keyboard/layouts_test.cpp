@@ -37,7 +37,7 @@ class layouts : public fwtest::keyboardfixture {};
 
 // The user's configured input method server is not running: typing still
 // goes through the X library's own input method.
-TEST_F(layouts, every_layout_types_its_own_text) {
+TEST_P(layouts, every_layout_types_its_own_text) {
   ::setenv("XMODIFIERS", "@im=nosuchserver", 1);
   start();
   ::unsetenv("XMODIFIERS");
@@ -47,24 +47,24 @@ TEST_F(layouts, every_layout_types_its_own_text) {
     ASSERT_TRUE(fwtest::setlayout(display(), c.layout, c.variant, c.option));
     // Select all, then type over it.
     fwtest::sendkeys(display(), c.selectall + std::string(" ") + c.keys);
-    EXPECT_EQ(copiedwith(c.selectall + std::string(" ctrl+54")), c.text);
+    EXPECT_EQ(copiedby(c.selectall + std::string(" ctrl+54")), c.text);
   }
 }
 
 // With Ctrl the physical keys act as their Latin letters, whether the map
 // has a Latin group besides the Russian one or not.
-TEST_F(layouts, shortcuts_under_russian_go_by_the_physical_key) {
+TEST_P(layouts, shortcuts_under_russian_go_by_the_physical_key) {
   start();
   for (const char* layout : {"ru", "ru,us"}) {
     SCOPED_TRACE(layout);
     ASSERT_TRUE(fwtest::setlayout(display(), layout));
     clickedit();
     fwtest::sendkeys(display(), "ctrl+38 42 43 56 40 28 57");  // привет over the whole text
-    EXPECT_EQ(copiedwith("ctrl+38 ctrl+54"), "привет");  // select all, copy
+    EXPECT_EQ(copiedby("ctrl+38 ctrl+54"), "привет");  // select all, copy
     fwtest::sendkeys(display(), "ctrl+52");  // Ctrl+Z: the one-line edit has no such undo
-    EXPECT_EQ(copiedwith("ctrl+53"), "привет");  // cut
+    EXPECT_EQ(copiedby("ctrl+53"), "привет");  // cut
     fwtest::sendkeys(display(), "115 60 ctrl+55");  // End, ю, paste
-    EXPECT_EQ(copiedwith("ctrl+38 ctrl+54"), "юпривет");
+    EXPECT_EQ(copiedby("ctrl+38 ctrl+54"), "юпривет");
   }
 
   // Under German, AltGr with the period key types the layout's middle dot: it
@@ -75,5 +75,7 @@ TEST_F(layouts, shortcuts_under_russian_go_by_the_physical_key) {
   fwtest::sendkeys(display(), "108+60 60");
   EXPECT_EQ(entriessince(mark, exchange().size()), exchange());
 }
+
+INSTANTIATE_TEST_SUITE_P(places, layouts, ::testing::Values(false, true), fwtest::windowmanagername);
 
 }  // namespace
