@@ -70,12 +70,18 @@ std::string exceptionclassline(const std::exception_ptr& object) {
 
 namespace {
 
+// The raise address's line, then one for each caller, innermost first.
+std::vector<std::string> backtracelines(void* address, int count, void* const* callers) {
+  std::vector<std::string> lines{backtraceline(address, false) + crlf};
+  count = std::clamp(count, 0, Exception::maxcallers);
+  for (int i = 0; i < count; ++i) lines.push_back(backtraceline(callers[i], true) + crlf);
+  return lines;
+}
+
 std::string exceptiontext(const std::string& classline, void* address, int count, void* const* callers) {
   std::string text = "An exception occurred at " + hexaddress(address) + " :" + crlf;
   text += classline + crlf;
-  text += backtraceline(address) + crlf;
-  count = std::clamp(count, 0, Exception::maxcallers);
-  for (int i = 0; i < count; ++i) text += backtraceline(callers[i]) + crlf;
+  for (const std::string& line : backtracelines(address, count, callers)) text += line;
   return text;
 }
 
@@ -96,9 +102,7 @@ std::vector<std::string> unhandledreport(const std::exception_ptr& object, void*
   std::vector<std::string> lines;
   lines.push_back("An unhandled exception occurred at " + hexaddress(address) + " :" + crlf);
   lines.push_back(exceptionclassline(object) + crlf);
-  lines.push_back(backtraceline(address) + crlf);
-  count = std::clamp(count, 0, Exception::maxcallers);
-  for (int i = 0; i < count; ++i) lines.push_back(backtraceline(callers[i]) + crlf);
+  for (std::string& line : backtracelines(address, count, callers)) lines.push_back(std::move(line));
   lines.push_back(crlf);
   return lines;
 }

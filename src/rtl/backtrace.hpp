@@ -12,10 +12,12 @@ class Exception;
 // "$" and the address in upper-case hex, zero-filled.
 std::string hexaddress(void* address);
 
-// "  $ADDR", then "  routine", ", line N", " of file" as far as the debug
-// information knows them; at most 255 characters. `returnaddress` marks an
-// address that follows a call (it is looked up at the call).
-std::string backtraceline(void* address, bool returnaddress = true);
+// "  $ADDR", then "  routine", ", line N", " of file" for an address in one of
+// the program's own routines, the address alone for any other; at most 255
+// characters. `returnaddress` marks an address that follows a call (a
+// caller's), which is looked up at the call; a raise address is looked up
+// where it is.
+std::string backtraceline(void* address, bool returnaddress);
 
 // "Class : message", or for an object that is not an `Exception`
 // "Exception object Class is not of class Exception.".

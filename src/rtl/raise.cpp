@@ -1,12 +1,19 @@
 #include "rtl/raise.hpp"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unwind.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <typeinfo>
+
+#include "rtl/runerrors.hpp"
+#include "rtl/system.hpp"
 
 namespace {
 
@@ -53,24 +60,74 @@ cxathrowty realcxathrow() {
   return real;
 }
 
-void record(void* object, const std::type_info* type, void* address, void* frame) {
-  if (tpending) {
-    tpending = false;
-    address = tpendingaddress;
-    frame = tpendingframe;
-  }
+// The call instruction that a return address follows. A throw is raised there:
+// the return address itself may already lie on the next line, or in the next
+// routine, since nothing returns from a throw.
+void* callsite(void* returnaddress) {
+  const auto* next = static_cast<const unsigned char*>(returnaddress);
+#if defined(__x86_64__) || defined(__i386__)
+  if (next[-5] == 0xE8) return const_cast<unsigned char*>(next - 5);  // call rel32
+  if (next[-6] == 0xFF && next[-5] == 0x15) return const_cast<unsigned char*>(next - 6);  // call *mem
+#endif
+  return const_cast<unsigned char*>(next - 1);  // still inside the call
+}
+
+// The same test a handler for `base&` makes, so that any base path (also a
+// non-first base) is found; `object` is adjusted to that base.
+bool isa(const std::type_info& base, const std::type_info* type, void*& object) {
+  return base.__do_catch(type, &object, 1);
+}
+
+bool inprogram(void* address) {
+  Dl_info program{}, found{};
+  return dladdr(reinterpret_cast<void*>(&walkcallers), &program) != 0 && dladdr(address, &found) != 0 &&
+         found.dli_fbase == program.dli_fbase;
+}
+
+// The return addresses that the unwinder finds beyond the frame that resumes
+// at `returnaddress`, innermost first, at most `max`.
+int unwoundcallers(void* returnaddress, void** callers, int max) {
+  struct walk {
+    void* returnaddress;
+    void** callers;
+    int max;
+    int count;
+    bool found;
+  } w{returnaddress, callers, max, 0, false};
+  _Unwind_Backtrace(
+      [](_Unwind_Context* context, void* data) {
+        auto& w = *static_cast<walk*>(data);
+        void* const ip = reinterpret_cast<void*>(_Unwind_GetIP(context));
+        if (!ip) return _URC_END_OF_STACK;
+        if (!w.found) {
+          w.found = ip == w.returnaddress;
+          return _URC_NO_REASON;
+        }
+        w.callers[w.count++] = ip;
+        return w.count < w.max ? _URC_NO_REASON : _URC_END_OF_STACK;
+      },
+      &w);
+  return w.count;
+}
+
+// The callers of a throw whose call returns to `returnaddress`. The frame
+// chain, unless a library threw: the libraries keep no chain, and following
+// it would skip them and the program's routine that called into them.
+int throwcallers(void* returnaddress, void* frame, void** callers) {
+  if (!inprogram(returnaddress))
+    if (const int n = unwoundcallers(returnaddress, callers, Exception::maxcallers); n > 0) return n;
+  return walkcallers(frame, callers, Exception::maxcallers);
+}
+
+void record(void* object, const std::type_info* type, void* address, void* const* callers, int count) {
   void* base = object;
-  // The same test a handler for `Exception&` makes, so that any base path
-  // (also a non-first base) is found and the pointer adjusted to it.
-  if (typeid(Exception).__do_catch(type, &base, 1)) {
+  if (isa(typeid(Exception), type, base)) {
     auto* e = static_cast<Exception*>(base);
-    if (e->raised()) return;  // a copy of one already raised keeps its place
-    void* callers[Exception::maxcallers];
-    const int n = walkcallers(frame, callers, Exception::maxcallers);
-    e->setraise(address, callers, n);
+    if (!e->raised()) e->setraise(address, callers, count);  // a copy of one already raised keeps its place
   } else {
     tforeign.address = address;
-    tforeign.count = walkcallers(frame, tforeign.callers, Exception::maxcallers);
+    tforeign.count = count;
+    std::copy_n(callers, count, tforeign.callers);
   }
 }
 
@@ -127,7 +184,27 @@ void threadstack(void*& low, void*& high) {
 extern "C" __attribute__((noinline, noreturn)) void __cxa_throw(void* object, std::type_info* type,
                                                                void (*destructor)(void*)) {
   void* const* frame = static_cast<void* const*>(__builtin_frame_address(0));
-  record(object, type, __builtin_return_address(0), frame[0]);
+  void* address = callsite(__builtin_return_address(0));
+  void* callers[Exception::maxcallers];
+  int count = 0;
+  if (tpending) {
+    tpending = false;
+    address = tpendingaddress;
+    count = walkcallers(tpendingframe, callers, Exception::maxcallers);
+  } else {
+    count = throwcallers(__builtin_return_address(0), frame[0], callers);
+  }
+  if (void* base = object; isa(typeid(std::bad_alloc), type, base)) {
+    // The heap could not serve a request: the run-time's heap overflow, which
+    // raises the one out-of-memory object made at start instead. The hook is
+    // the run-time's own, given the callers that the frame chain would miss;
+    // without it the error ends the program.
+    if (destructor) destructor(object);
+    abi::__cxa_free_exception(object);
+    if (errorproc) runerrortoexcept(203, address, callers, count);
+    runerror(203, address, frame[0]);
+  }
+  record(object, type, address, callers, count);
   realcxathrow()(object, type, destructor);
   __builtin_unreachable();
 }

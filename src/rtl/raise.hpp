@@ -1,9 +1,11 @@
 #pragma once
 // Where exceptions are raised. Every throw on any thread passes through the
-// run-time, which stamps an `Exception` with the raise address and the
-// return addresses of the frames active then; `throw EClass("...")` is all a
-// raiser writes. Objects that are not an `Exception` get the same record, kept
-// per thread for the report of the one that is being handled.
+// run-time, which stamps an `Exception` with the raise address (the throwing
+// call's own) and the return addresses of the frames active then;
+// `throw EClass("...")` is all a raiser writes. Objects that are not an
+// `Exception` get the same record, kept per thread for the report of the one
+// that is being handled. A `std::bad_alloc` (the heap failing a request) is
+// not thrown at all: it is run-time error 203, the one `EOutOfMemory`.
 #include <exception>
 
 #include "rtl/exception.hpp"

@@ -85,14 +85,15 @@ std::exception_ptr runerrorexception(int number) {
 }
 
 void runerrortoexcept(int number, void* address, void* frame) {
+  void* callers[Exception::maxcallers];
+  const int count = walkcallers(frame, callers, Exception::maxcallers);
+  runerrortoexcept(number, address, callers, count);
+}
+
+void runerrortoexcept(int number, void* address, void* const* callers, int count) {
   std::exception_ptr object = runerrorexception(number);
-  Exception* e = objectof(object);
-  if (e) {
-    // Raised again and again through the same object: each raise names its own place.
-    void* callers[Exception::maxcallers];
-    const int n = walkcallers(frame, callers, Exception::maxcallers);
-    e->setraise(address, callers, n);
-  }
+  // Raised again and again through the same object: each raise names its own place.
+  if (Exception* e = objectof(object)) e->setraise(address, callers, count);
   std::rethrow_exception(object);
 }
 

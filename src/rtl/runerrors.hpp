@@ -13,6 +13,8 @@ std::exception_ptr runerrorexception(int number);
 // The run-time's error hook: raises the exception for `number` at `address`,
 // with its callers walked from `frame`.
 [[noreturn]] void runerrortoexcept(int number, void* address, void* frame);
+// The same with the callers already known.
+[[noreturn]] void runerrortoexcept(int number, void* address, void* const* callers, int count);
 
 // Stops the current operation without a report: `EAbort` "Operation aborted".
 [[noreturn]] void raiseabort();

@@ -115,7 +115,7 @@ void runerror(int number, void* address, void* frame) {
   const int n = walkcallers(frame, frames.data(), maxlines);
   writestdout("Runtime error " + std::to_string(number) + " at " + hexaddress(address) + "\r\n");
   writestdout(backtraceline(address, false) + "\r\n");
-  for (int i = 0; i < n; ++i) writestdout(backtraceline(frames[size_t(i)]) + "\r\n");
+  for (int i = 0; i < n; ++i) writestdout(backtraceline(frames[size_t(i)], true) + "\r\n");
   writestdout("\r\n");
   closetextchannels();
   _exit(number);

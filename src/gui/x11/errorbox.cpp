@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/x11/clipboard.hpp"
 #include "gui/x11/opendisplay.hpp"
 #include "rtl/errorboxchannel.hpp"
 #include "rtl/widestring.hpp"
@@ -39,6 +40,13 @@ std::vector<std::string> splitlines(const std::string& text) {
   return lines;
 }
 
+// What Ctrl+C copies: the caption, the text and the button, between rules, as
+// the message boxes of the platform the report was made for copy theirs.
+std::string copiedtext(const std::string& text, const std::string& caption) {
+  const std::string rule = "---------------------------\r\n";
+  return rule + caption + "\r\n" + rule + text + "\r\n" + rule + "OK   \r\n" + rule;
+}
+
 struct displaycloser {
   void operator()(Display* d) const { XCloseDisplay(d); }
 };
@@ -46,7 +54,11 @@ struct displaycloser {
 class errorbox {
  public:
   errorbox(Display* display, const std::string& text, const std::string& caption)
-      : fdisplay(display), fscreen(DefaultScreen(display)), flines(splitlines(widetoutf8(systowide(text)))) {
+      : fdisplay(display),
+        fscreen(DefaultScreen(display)),
+        flines(splitlines(widetoutf8(systowide(text)))),
+        fcopied(systowide(copiedtext(text, caption))),
+        fclipboard(display) {
     // Without it a held key's repeats come as release and press pairs, and
     // the release would end the key's hold.
     Bool supported = False;
@@ -68,7 +80,7 @@ class errorbox {
     while (!done) {
       XEvent ev;
       XNextEvent(fdisplay, &ev);
-      if (ev.xany.window != fwindow) continue;
+      if (fclipboard.handleevent(ev) || ev.xany.window != fwindow) continue;
       switch (ev.type) {
         case Expose:
           if (ev.xexpose.count == 0) paint();
@@ -82,6 +94,10 @@ class errorbox {
         case KeyPress: {
           if (held(ev.xkey.keycode)) break;
           const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+          if ((ev.xkey.state & ControlMask) && (sym == XK_c || sym == XK_Insert)) {
+            fclipboard.settext(fcopied);
+            break;
+          }
           done = sym == XK_Return || sym == XK_KP_Enter || sym == XK_space || sym == XK_Escape;
           break;
         }
@@ -199,6 +215,8 @@ class errorbox {
   Display* fdisplay;
   int fscreen;
   std::vector<std::string> flines;
+  widetext fcopied;
+  x11clipboard fclipboard;
   XftFont* ffont = nullptr;
   XftDraw* fdraw = nullptr;
   Window fwindow = 0;

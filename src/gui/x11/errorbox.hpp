@@ -5,7 +5,8 @@
 // run-time's last report is shown; without a display nothing is shown.
 
 // Shows the box and returns when Return, Space, Escape, a click on OK or the
-// close box dismissed it.
+// close box dismissed it. Ctrl+C (or Ctrl+Insert) puts the caption, the text
+// and the button on the clipboard while the box is open.
 void showerrorbox(const char* text, const char* caption);
 
 // Initialisation step: makes showerrorbox the run-time's message box.

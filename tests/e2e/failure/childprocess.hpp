@@ -108,6 +108,18 @@ inline std::vector<std::string> waitforwindows(const std::string& display, const
   }
 }
 
+// Waits until the window has the keyboard focus, so that keys typed now reach
+// it; false when it does not get it within a few seconds.
+inline bool waitfocus(const std::string& display, const std::string& id) {
+  for (int i = 0; i < 200; ++i) {
+    std::string focus = xclient(display, "xdotool getwindowfocus");
+    while (!focus.empty() && focus.back() == '\n') focus.pop_back();
+    if (focus == id) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
 // Presses key in every window titled title, one at a time, until the process
 // ends (at most limit presses); returns the presses. Each window may take a
 // press it no longer needs: a dismissed window ignores it, and a later one may

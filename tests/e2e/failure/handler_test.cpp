@@ -53,16 +53,6 @@ class handlerfixture : public ::testing::Test {
     XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
     XCloseDisplay(d);
   }
-  // Waits until the window has the keyboard focus, so that keys typed now reach it.
-  bool waitfocus(const std::string& id) const {
-    for (int i = 0; i < 100; ++i) {
-      std::string focus = x("xdotool getwindowfocus");
-      while (!focus.empty() && focus.back() == '\n') focus.pop_back();
-      if (focus == id) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
   bool waitgone(const std::string& title) const {
     for (int i = 0; i < 100; ++i) {
       if (fwtest::windowstitled(display(), title).empty()) return true;
@@ -94,7 +84,7 @@ TEST_F(handlerfixture, a_failure_shows_one_exception_window_whose_copy_holds_the
     const auto windows = fwtest::waitforwindows(display(), "Exception");
     ASSERT_EQ(windows.size(), 1u);
     const std::string message = std::string(c.classline).substr(std::string(c.classline).find(" : ") + 3);
-    EXPECT_TRUE(waitfocus(windows[0]));
+    EXPECT_TRUE(fwtest::waitfocus(display(), windows[0]));
     x("xdotool key --clearmodifiers ctrl+c");
     std::string copied;
     for (int i = 0; i < 50 && copied.empty(); ++i) {

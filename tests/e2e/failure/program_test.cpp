@@ -72,8 +72,8 @@ TEST_F(failedstart, without_standard_error_the_report_comes_in_error_boxes_once_
   // The main window went with the form; the box is all that is shown.
   EXPECT_EQ(mappedclientwindows(display()), boxes);
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
-  // Long routine names and paths may make the report fill more than one box.
-  EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Return"), 1);
+  // The report fits this one box: once it is dismissed, the program ends.
+  fwtest::xclient(display(), "xdotool key --window " + boxes[0] + " Return");
   EXPECT_EQ(p.waitexit(), 217);
 }
 

@@ -45,6 +45,15 @@ TEST_F(presstest, a_failed_press_is_shown_the_edit_keeps_its_text_and_the_next_p
                                 "An exception occurred at $"));
   EXPECT_THAT(shown, ::testing::HasSubstr("\r\nemysqlerror : tmsemysqlconnection1: Failed to prepare "
                                           "statement: Table 'bramwit_quillmark.smalltable' doesn't exist\r\n"));
+  // The handler and the program body are the program's own routines on this
+  // road; the platform's frames give their addresses alone.
+  const std::vector<std::string> named = fwtest::namedbacktracelines(shown);
+  ASSERT_FALSE(named.empty());
+  EXPECT_EQ(named[0], "  tmainfo::btnexec(tobject*),  line " +
+                          std::to_string(fwtest::sourceline("src/app/main.cpp", "q1->setactive(true)")) +
+                          " of src/app/main.cpp");
+  for (const std::string& line : named)
+    EXPECT_THAT(line, ::testing::MatchesRegex("  [^ ].*,  line [0-9]+ of src/app/[a-z_]+\\.cpp"));
   // The server logs no statement that it refused to prepare, and nothing else was sent.
   EXPECT_EQ(entriessince(failed, 0), logentries{});
   x("xdotool key Escape");

@@ -36,6 +36,27 @@ std::string readfile(const std::string& path) {
   return s.str();
 }
 
+std::vector<std::string> namedbacktracelines(const std::string& text) {
+  const size_t addressend = 3 + 2 * sizeof(void*);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.rfind("  $", 0) == 0 && l.size() > addressend) lines.push_back(l.substr(addressend));
+  }
+  return lines;
+}
+
+int sourceline(const std::string& file, const std::string& code) {
+  std::ifstream in(FENWRIGHT_SOURCE_DIR "/" + file);
+  int number = 0;
+  for (std::string l; std::getline(in, l);) {
+    ++number;
+    if (l.find(code) != std::string::npos) return number;
+  }
+  return 0;
+}
+
 void programfixture::SetUp() {
   if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
   if (withserver && !mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";

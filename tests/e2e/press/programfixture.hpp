@@ -77,4 +77,11 @@ class programfixture : public ::testing::Test {
 
 std::string readfile(const std::string& path);
 
+// The back-trace lines of a report or an exception text (those that begin
+// "  $") that say more than the address, in order, without the address.
+std::vector<std::string> namedbacktracelines(const std::string& text);
+// The number of the first line of the tree's source file (relative to the
+// tree's root) that holds `code`; 0 when none does.
+int sourceline(const std::string& file, const std::string& code);
+
 }  // namespace fwtest

@@ -9,7 +9,9 @@
 #include "gui/messagebutton.hpp"
 #include "gui/showmessage.hpp"
 #include "rtl/exceptions.hpp"
+#include "rtl/runerrors.hpp"
 #include "rtl/sysexceptions.hpp"
+#include "rtl/system.hpp"
 
 namespace {
 
@@ -54,6 +56,20 @@ TEST_F(appfixture, handleexception_counts_its_depth_and_shows_neither_aborts_nor
   EXPECT_EQ(seen, std::vector<std::string>{"EReadError"});
   EXPECT_EQ(depthseen, 1);
   EXPECT_EQ(app->exceptiondepth(), 0);
+}
+
+// The heap failing a request is the run-time's out-of-memory error, shown like
+// any other, not a foreign object that goes unseen.
+TEST_F(appfixture, bad_alloc_is_shown_as_out_of_memory) {
+  errorproc = &runerrortoexcept;  // as the program's start installs it
+  std::vector<std::string> seen;
+  app->onexception = [&](tobject*, const Exception& e, const widetext&, bool& handled) {
+    seen.push_back(std::string(e.classname()) + " : " + e.message());
+    handled = true;
+  };
+  handle([] { throw std::bad_alloc(); });
+  errorproc = nullptr;
+  EXPECT_EQ(seen, std::vector<std::string>{"EOutOfMemory : Out of memory"});
 }
 
 TEST_F(appfixture, an_exception_met_while_one_is_handled_is_not_taken_up) {

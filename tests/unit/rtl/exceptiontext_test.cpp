@@ -5,9 +5,13 @@
 
 #include "rtl/backtrace.hpp"
 #include "rtl/exceptions.hpp"
+#include "rtl/lineinfo.hpp"
 #include "rtl/raise.hpp"
 
 namespace {
+
+// This test's routines stand for the program's own.
+[[maybe_unused]] const bool ownfolder = (setownsourcefolder("tests/unit/rtl/"), true);
 
 const std::string hex = "[0-9A-F]{" + std::to_string(2 * sizeof(void*)) + "}";
 
@@ -20,6 +24,17 @@ __attribute__((noinline)) void raisedeep(int depth) {
 }
 
 __attribute__((noinline)) void raiseforeign() { throw notanexception{}; }
+
+// The throws below are the last code of their routines: the return address of
+// the throwing call lies in whatever follows.
+constexpr int throwingline = __LINE__ + 2;
+__attribute__((noinline)) void throwhere() {
+  throw EReadError("here");
+}
+constexpr int foreignthrowingline = __LINE__ + 2;
+__attribute__((noinline)) void throwforeignhere() {
+  throw notanexception{};
+}
 
 std::exception_ptr caught(void (*f)()) {
   try {
@@ -42,13 +57,13 @@ TEST(raise, records_the_raising_routine_and_its_callers_innermost_first) {
   const std::exception_ptr p = caught([] { raisedeep(3); });
   const Exception& e = asexception(p);
   ASSERT_TRUE(e.raised());
-  EXPECT_NE(backtraceline(e.raiseaddress()).find("raisedeep(int)"), std::string::npos)
-      << backtraceline(e.raiseaddress());
+  EXPECT_NE(backtraceline(e.raiseaddress(), false).find("raisedeep(int)"), std::string::npos)
+      << backtraceline(e.raiseaddress(), false);
   // Three returns into raisedeep itself, then into the lambda that started it.
   ASSERT_GE(e.callercount(), 4);
   for (int i = 0; i < 3; ++i)
-    EXPECT_NE(backtraceline(e.calleraddresses()[i]).find("raisedeep(int)"), std::string::npos) << i;
-  EXPECT_EQ(backtraceline(e.calleraddresses()[3]).find("raisedeep(int)"), std::string::npos);
+    EXPECT_NE(backtraceline(e.calleraddresses()[i], true).find("raisedeep(int)"), std::string::npos) << i;
+  EXPECT_EQ(backtraceline(e.calleraddresses()[3], true).find("raisedeep(int)"), std::string::npos);
   EXPECT_LE(e.callercount(), Exception::maxcallers);
 }
 
@@ -80,7 +95,7 @@ TEST(raise, a_reraise_after_a_cleanup_and_a_copy_keep_the_first_raise) {
 TEST(raise, foreign_objects_get_a_record_of_their_own) {
   const std::exception_ptr p = caught(&raiseforeign);
   const raiserecord r = caughtraise(p);
-  EXPECT_NE(backtraceline(r.address).find("raiseforeign()"), std::string::npos);
+  EXPECT_NE(backtraceline(r.address, false).find("raiseforeign()"), std::string::npos);
   EXPECT_GT(r.count, 0);
 }
 
@@ -107,8 +122,28 @@ TEST(exceptiontext, has_the_fixed_lines) {
   EXPECT_THAT(text, ::testing::MatchesRegex(form));
   EXPECT_EQ(getexceptiontext(e), text);  // the object's own record gives the same text
   // Our own code has line information: routine, line and file.
-  const std::string ownline("  \\$" + hex + "  .*raisedeep\\(int\\)[^,]*,  line [0-9]+ of .*exceptiontext_test\\.cpp");
-  EXPECT_THAT(backtraceline(e.raiseaddress()), ::testing::MatchesRegex(ownline));
+  const std::string ownline("  \\$" + hex + "  .*raisedeep\\(int\\),  line [0-9]+ of tests/unit/rtl/exceptiontext_test\\.cpp");
+  EXPECT_THAT(backtraceline(e.raiseaddress(), false), ::testing::MatchesRegex(ownline));
+}
+
+// The raise address is the throwing call's own, and its line is looked up
+// there; a caller's return address is looked up at the call before it.
+TEST(exceptiontext, the_raise_line_is_the_throws_own_line) {
+  const struct {
+    void (*thrower)();
+    const char* routine;
+    int line;
+  } cases[] = {{&throwhere, "throwhere()", throwingline},
+               {&throwforeignhere, "throwforeignhere()", foreignthrowingline}};
+  for (const auto& c : cases) {
+    const std::exception_ptr p = caught(c.thrower);
+    const raiserecord r = caughtraise(p);
+    const std::string text = getexceptiontext(p, r.address, r.count, r.callers);
+    const size_t raiseline = text.find("\r\n", text.find("\r\n") + 2) + 2;
+    EXPECT_EQ(text.substr(raiseline, text.find("\r\n", raiseline) - raiseline),
+              "  " + hexaddress(r.address) + "  (anonymous namespace)::" + c.routine + ",  line " +
+                  std::to_string(c.line) + " of tests/unit/rtl/exceptiontext_test.cpp");
+  }
 }
 
 TEST(exceptiontext, names_a_foreign_object_and_stands_addresses_alone) {
@@ -140,7 +175,7 @@ __attribute__((noinline)) void raiser() { throw EReadError("long"); }
 
 TEST(exceptiontext, a_back_trace_line_is_cut_at_255_characters) {
   const std::exception_ptr p = caught(&rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr::raiser);
-  const std::string line = backtraceline(asexception(p).raiseaddress());
+  const std::string line = backtraceline(asexception(p).raiseaddress(), false);
   EXPECT_EQ(line.size(), 255u);
   EXPECT_EQ(line.substr(0, 3), "  $");
 }

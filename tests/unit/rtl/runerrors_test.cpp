@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,11 +8,15 @@
 
 #include "rtl/backtrace.hpp"
 #include "rtl/faults.hpp"
+#include "rtl/lineinfo.hpp"
 #include "rtl/runerrors.hpp"
 #include "rtl/sysexceptions.hpp"
 #include "rtl/system.hpp"
 
 namespace {
+
+// This test's routines stand for the program's own.
+[[maybe_unused]] const bool ownfolder = (setownsourcefolder("tests/unit/rtl/"), true);
 
 struct named {
   std::string classname;
@@ -143,6 +148,12 @@ __attribute__((noinline, no_sanitize("undefined"))) void writenull() {
   volatile int* volatile p = nullptr;
   *p = 1;
 }
+// The faulting store is the first instruction of its line, if not of the
+// routine: the byte before it belongs to another line or routine.
+constexpr int faultingline = __LINE__ + 2;
+__attribute__((noinline, no_sanitize("undefined"))) void writeto(volatile int* p) {
+  *p = 1;
+}
 volatile int intsink;
 volatile double floatsink;
 __attribute__((noinline, no_sanitize("undefined"))) void dividebyzero() {
@@ -179,7 +190,7 @@ std::string raisedin(void (*f)(), const char* message) {
   } catch (const E& e) {
     EXPECT_EQ(e.message(), message);
     EXPECT_GT(e.callercount(), 0);
-    return backtraceline(e.raiseaddress());
+    return backtraceline(e.raiseaddress(), false);
   }
   ADD_FAILURE() << "nothing raised for " << message;
   return {};
@@ -196,6 +207,63 @@ TEST_F(faultsfixture, faults_raise_at_the_faulting_routine) {
   raisedin<EOverflow>(&overflowfloat, "Floating point overflow");
 }
 
+// Its line in the report is looked up at the faulting instruction itself, not
+// one byte before it as for a return address.
+TEST_F(faultsfixture, the_raise_line_of_a_fault_is_the_faulting_line) {
+  int* volatile target = nullptr;
+  try {
+    writeto(target);
+    ADD_FAILURE();
+  } catch (const EAccessViolation& e) {
+    const std::string text = getexceptiontext(e);
+    const size_t raiseline = text.find("\r\n", text.find("\r\n") + 2) + 2;
+    EXPECT_EQ(text.substr(raiseline, text.find("\r\n", raiseline) - raiseline),
+              "  " + hexaddress(e.raiseaddress()) + "  (anonymous namespace)::writeto(int volatile*),  line " +
+                  std::to_string(faultingline) + " of tests/unit/rtl/runerrors_test.cpp");
+  }
+}
+
+__attribute__((noinline)) void throwbadalloc() { throw std::bad_alloc(); }
+__attribute__((noinline)) void allocatetoomuch() {
+  volatile size_t count = SIZE_MAX / 2;
+  delete[] new int[count];
+}
+
+// The heap failing a request, whoever finds it, is run-time error 203: the one
+// out-of-memory object, raised where the failure was found. Found inside the
+// C++ library, the routine that asked for the memory is its first caller.
+TEST_F(faultsfixture, bad_alloc_is_the_heap_overflow_error) {
+  const std::exception_ptr outofmemory = runerrorexception(203);
+  const struct {
+    void (*failure)();
+    const char* raiser;  // the routine named by the raise line or, else, the first caller's
+  } cases[] = {{&throwbadalloc, "throwbadalloc()"}, {&allocatetoomuch, "allocatetoomuch()"}};
+  for (const auto& c : cases) {
+    try {
+      c.failure();
+      ADD_FAILURE();
+    } catch (const EOutOfMemory& e) {
+      EXPECT_EQ(&e, objectof(outofmemory));
+      EXPECT_EQ(e.message(), "Out of memory");
+      ASSERT_GT(e.callercount(), 0);
+      const std::string named = backtraceline(e.raiseaddress(), false) + backtraceline(e.calleraddresses()[0], true);
+      EXPECT_THAT(named, ::testing::HasSubstr(std::string("::") + c.raiser + ",  line")) << c.raiser;
+    } catch (...) {
+      ADD_FAILURE() << exceptionclassname(std::current_exception());
+    }
+  }
+}
+
+TEST(unhandled, bad_alloc_leaving_the_program_body_is_reported_as_out_of_memory) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);  // the run-time's own report goes to standard output
+        std::exit(runprogram(0, nullptr, {}, &throwbadalloc));
+      },
+      ::testing::ExitedWithCode(217),
+      "An unhandled exception occurred at \\$[0-9A-F]{16} :\r\nEOutOfMemory : Out of memory\r\n");
+}
+
 TEST_F(faultsfixture, a_stack_overflow_is_caught_and_the_program_goes_on) {
   try {
     recurse(0);
@@ -207,14 +275,22 @@ TEST_F(faultsfixture, a_stack_overflow_is_caught_and_the_program_goes_on) {
 }
 
 TEST(lastresort, an_error_without_the_hook_ends_the_program_with_its_number) {
-  EXPECT_EXIT(
-      {
-        installfaulthandlers();
-        errorproc = nullptr;
-        dup2(2, 1);  // the report goes to standard output; the death test reads standard error
-        writenull();
-      },
-      ::testing::ExitedWithCode(216), "Runtime error 216 at \\$[0-9A-F]{16}.*writenull");
+  const struct {
+    void (*failure)();
+    int number;
+    const char* routine;
+  } cases[] = {{&writenull, 216, "writenull"}, {&throwbadalloc, 203, "throwbadalloc"}};
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          installfaulthandlers();
+          errorproc = nullptr;
+          dup2(2, 1);  // the report goes to standard output; the death test reads standard error
+          c.failure();
+        },
+        ::testing::ExitedWithCode(c.number),
+        "Runtime error " + std::to_string(c.number) + " at \\$[0-9A-F]{16}.*" + c.routine);
+  }
 }
 
 }  // namespace
