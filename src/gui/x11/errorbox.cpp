@@ -5,7 +5,6 @@
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "gui/x11/clipboard.hpp"
+#include "gui/x11/keymap.hpp"
 #include "gui/x11/opendisplay.hpp"
 #include "rtl/errorboxchannel.hpp"
 #include "rtl/widestring.hpp"
@@ -93,12 +93,12 @@ class errorbox {
           break;
         case KeyPress: {
           if (held(ev.xkey.keycode)) break;
-          const KeySym sym = XLookupKeysym(&ev.xkey, 0);
-          if ((ev.xkey.state & ControlMask) && (sym == XK_c || sym == XK_Insert)) {
+          const keyty key = keyof(ev.xkey);
+          if ((ev.xkey.state & ControlMask) && (key == key_c || key == key_insert)) {
             fclipboard.settext(fcopied);
             break;
           }
-          done = sym == XK_Return || sym == XK_KP_Enter || sym == XK_space || sym == XK_Escape;
+          done = key == key_return || key == key_space || key == key_escape;
           break;
         }
         case KeyRelease:
@@ -178,6 +178,18 @@ class errorbox {
   }
 
   unsigned long background() const { return 0xF0F0F0; }
+
+  // As the toolkit names the key: Ctrl+C copies by the physical key under a
+  // layout without Latin letters as well.
+  keyty keyof(XKeyEvent& event) const {
+    char buffer[32];
+    KeySym sym = NoSymbol;
+    XLookupString(&event, buffer, sizeof buffer, &sym, nullptr);
+    keyty key = mapkeysym(sym).key;
+    if (key == key_none && (event.state & ControlMask))
+      key = latinkeymap(fdisplay).key(event.keycode, event.state);
+    return key;
+  }
 
   bool held(unsigned keycode) const { return keycode < 256 && (fheldkeys[keycode / 8] >> (keycode % 8)) & 1; }
   void release(unsigned keycode) {

@@ -2,12 +2,8 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
-#include <cstring>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "gui/x11/keymap.hpp"
 
@@ -150,7 +146,7 @@ bool x11keyinput::keymapchanged(XEvent& event) {
   } else {
     return false;
   }
-  flatinkeysvalid = false;
+  flatinkeys.reset();
   return true;
 }
 
@@ -189,7 +185,10 @@ x11keystroke x11keyinput::translate(XKeyEvent& event) {
   k.key = mapped.key;
   // A key code of 0 is the input method's own: a composed text, no key. With
   // AltGr the key types a character of its layout and stands for no other key.
-  if (k.key == key_none && event.keycode != 0) k.key = latinkeyof(event.keycode, event.state);
+  if (k.key == key_none && event.keycode != 0) {
+    if (!flatinkeys) flatinkeys.emplace(fdisplay);
+    k.key = flatinkeys->key(event.keycode, event.state);
+  }
   k.shiftstate = mapstate(event.state);
   if (mapped.keypad) k.shiftstate |= ss_keypad;
   if (event.keycode != 0) {
@@ -200,32 +199,4 @@ x11keystroke x11keyinput::translate(XKeyEvent& event) {
   }
   if (!(k.shiftstate & (ss_ctrl | ss_alt))) k.chars = std::move(text);
   return k;
-}
-
-keyty x11keyinput::latinkeyof(unsigned int keycode, unsigned int state) {
-  if (!flatinkeysvalid) {
-    flatinkeys.fill(key_none);
-    flatinkeysvalid = true;
-    flevelshifts = XkbKeysymToModifiers(fdisplay, XK_ISO_Level3_Shift) |
-                   XkbKeysymToModifiers(fdisplay, XK_Mode_switch);
-    if (XkbDescPtr desc = XkbGetMap(fdisplay, XkbKeySymsMask, XkbUseCoreKbd)) {
-      const bool named = XkbGetNames(fdisplay, XkbKeyNamesMask, desc) == Success && desc->names &&
-                         desc->names->keys;
-      std::vector<KeySym> syms;
-      for (unsigned int code = desc->min_key_code; code <= desc->max_key_code && code < 256; ++code) {
-        syms.clear();
-        for (int group = 0; group < XkbKeyNumGroups(desc, code); ++group)
-          syms.push_back(XkbKeySymEntry(desc, code, 0, group));
-        std::string_view name;
-        if (named) {
-          const char* n = desc->names->keys[code].name;
-          name = std::string_view(n, strnlen(n, XkbKeyNameLength));
-        }
-        flatinkeys[code] = latinkey(syms, name);
-      }
-      XkbFreeKeyboard(desc, 0, True);
-    }
-  }
-  if (state & flevelshifts) return key_none;
-  return keycode < flatinkeys.size() ? flatinkeys[keycode] : key_none;
 }

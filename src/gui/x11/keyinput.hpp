@@ -6,11 +6,12 @@
 // program's windows it arrives.
 #include <X11/Xlib.h>
 
-#include <array>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "gui/guievents.hpp"
+#include "gui/x11/keymap.hpp"
 
 struct x11keystroke {
   keyty key = key_none;
@@ -50,7 +51,6 @@ class x11keyinput {
   XIC createcontext(Window window, long eventmask);
   XIC contextof(Window window) const;
   widetext lookup(XKeyEvent& event, KeySym& sym);
-  keyty latinkeyof(unsigned int keycode, unsigned int state);
   static void inputmethodgone(XIM im, XPointer self, XPointer);
 
   Display* fdisplay;
@@ -61,7 +61,5 @@ class x11keyinput {
   Window ffocus = 0;
   int fxkbevent = -1;  // the XKB extension's event code, -1 without it
   std::set<unsigned int> fkeysdown;  // key codes pressed and not yet released
-  std::array<keyty, 256> flatinkeys{};
-  unsigned int flevelshifts = 0;  // the modifiers of AltGr and of the group shift
-  bool flatinkeysvalid = false;
+  std::optional<latinkeymap> flatinkeys;  // read when first needed after a change
 };

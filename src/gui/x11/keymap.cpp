@@ -1,6 +1,10 @@
 #include "gui/x11/keymap.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -84,6 +88,34 @@ keyty latinkey(std::span<const KeySym> groupsyms, std::string_view keyname) {
   for (const placedkey& p : usplaces)
     if (p.name == keyname) return keyty(p.key);
   return key_none;
+}
+
+latinkeymap::latinkeymap(Display* display)
+    : flevelshifts(XkbKeysymToModifiers(display, XK_ISO_Level3_Shift) |
+                   XkbKeysymToModifiers(display, XK_Mode_switch)) {
+  fkeys.fill(key_none);
+  XkbDescPtr desc = XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd);
+  if (!desc) return;
+  const bool named =
+      XkbGetNames(display, XkbKeyNamesMask, desc) == Success && desc->names && desc->names->keys;
+  std::vector<KeySym> syms;
+  for (unsigned int code = desc->min_key_code; code <= desc->max_key_code && code < fkeys.size(); ++code) {
+    syms.clear();
+    for (int group = 0; group < XkbKeyNumGroups(desc, code); ++group)
+      syms.push_back(XkbKeySymEntry(desc, code, 0, group));
+    std::string_view name;
+    if (named) {
+      const char* n = desc->names->keys[code].name;
+      name = std::string_view(n, strnlen(n, XkbKeyNameLength));
+    }
+    fkeys[code] = latinkey(syms, name);
+  }
+  XkbFreeKeyboard(desc, 0, True);
+}
+
+keyty latinkeymap::key(unsigned int keycode, unsigned int state) const {
+  if (state & flevelshifts) return key_none;
+  return keycode < fkeys.size() ? fkeys[keycode] : key_none;
 }
 
 widetext keysymtext(KeySym sym) {
