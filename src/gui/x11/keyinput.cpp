@@ -3,9 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <string>
-
-#include "gui/x11/keymap.hpp"
 
 namespace {
 

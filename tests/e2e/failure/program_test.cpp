@@ -80,14 +80,11 @@ TEST_F(failedstart, without_standard_error_the_report_comes_in_error_boxes_once_
   EXPECT_EQ(p.waitexit(), 217);
 }
 
-struct displaycloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
-
-// Keys held down through XTEST stay down only while the X server keeps its
-// state, which it drops when its last client leaves.
-std::unique_ptr<Display, displaycloser> holdserver(const std::string& display) {
-  return std::unique_ptr<Display, displaycloser>(XOpenDisplay(display.c_str()));
+// Keys held down through XTEST stay down, and a keyboard map set stays set,
+// only while the X server keeps its state, which it drops when its last
+// client leaves.
+std::unique_ptr<Display, int (*)(Display*)> holdserver(const std::string& display) {
+  return {XOpenDisplay(display.c_str()), &XCloseDisplay};
 }
 
 // A key held down from before the box appears reaches it only as repeats

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -68,8 +69,8 @@ TEST_F(unhandledfixture, a_long_report_gives_boxes_while_writing_and_one_with_th
 TEST_F(unhandledfixture, a_key_held_into_the_next_box_does_not_dismiss_it) {
   // Keys held down through XTEST stay down only while the X server keeps its
   // state, which it drops when its last client leaves.
-  Display* holder = XOpenDisplay(display().c_str());
-  ASSERT_NE(holder, nullptr);
+  const std::unique_ptr<Display, int (*)(Display*)> holder(XOpenDisplay(display().c_str()), &XCloseDisplay);
+  ASSERT_TRUE(holder);
   auto geometry = [&](const std::string& window) {
     const std::string info = fwtest::xclient(display(), "xdotool getwindowgeometry " + window);
     const size_t at = info.find("Geometry:");
@@ -99,7 +100,6 @@ TEST_F(unhandledfixture, a_key_held_into_the_next_box_does_not_dismiss_it) {
   EXPECT_TRUE(p.running());
   EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Return"), 1);
   EXPECT_EQ(p.waitexit(), 217);
-  XCloseDisplay(holder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // focus was elsewhere is pressed afresh.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "e2e/keyboard/keyboardfixture.hpp"
@@ -48,8 +49,10 @@ TEST_P(heldreturn, held_on_the_button_opens_the_exception_window_and_it_stays_op
 TEST_P(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_back) {
   start();
   // Another program's window, shown first: a window manager focuses it.
-  Display* d = XOpenDisplay(display().c_str());
-  ASSERT_NE(d, nullptr);
+  const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(display().c_str()),
+                                                               &XCloseDisplay);
+  ASSERT_TRUE(connection);
+  Display* d = connection.get();
   const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0);
   XMapWindow(d, other);
   XSync(d, False);
@@ -76,7 +79,6 @@ TEST_P(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_
   const logentries second = exchange();
   twice.insert(twice.end(), second.begin(), second.end());
   EXPECT_EQ(entriessince(mark, twice.size()), twice);
-  XCloseDisplay(d);
 }
 
 INSTANTIATE_TEST_SUITE_P(places, heldreturn, ::testing::Values(false, true), fwtest::windowmanagername);
