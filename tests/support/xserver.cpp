@@ -64,8 +64,11 @@ xserver::xserver() {
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
     }
+    // Without -noreset the server starts afresh whenever its last client
+    // leaves: it refuses connections meanwhile, and drops the keyboard map a
+    // test set and the keys it holds down.
     ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);

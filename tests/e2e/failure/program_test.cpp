@@ -15,8 +15,6 @@
 #include "e2e/failure/childprocess.hpp"
 #include "support/xserver.hpp"
 
-#include <X11/Xlib.h>  // after the tests' headers: its macros clash with theirs
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,19 +78,10 @@ TEST_F(failedstart, without_standard_error_the_report_comes_in_error_boxes_once_
   EXPECT_EQ(p.waitexit(), 217);
 }
 
-// Keys held down through XTEST stay down, and a keyboard map set stays set,
-// only while the X server keeps its state, which it drops when its last
-// client leaves.
-std::unique_ptr<Display, int (*)(Display*)> holdserver(const std::string& display) {
-  return {XOpenDisplay(display.c_str()), &XCloseDisplay};
-}
-
 // A key held down from before the box appears reaches it only as repeats
 // (the keyboard's repeat sets in after 660 ms): they do not dismiss it; a
 // press made in the box does.
 TEST_F(failedstart, a_key_held_from_before_the_box_does_not_dismiss_it) {
-  const auto holder = holdserver(display());
-  ASSERT_TRUE(holder);
   fwtest::xclient(display(), "xdotool keydown Return");
   fwtest::childprocess p({FENWRIGHT}, display(), "");
   const auto boxes = fwtest::waitforwindows(display(), "Error");
@@ -109,8 +98,6 @@ TEST_F(failedstart, a_key_held_from_before_the_box_does_not_dismiss_it) {
 // Ctrl with the physical C key copies the box under a layout without Latin
 // letters too.
 TEST_F(failedstart, ctrl_with_the_c_key_copies_the_box_under_a_russian_layout) {
-  const auto holder = holdserver(display());
-  ASSERT_TRUE(holder);
   fwtest::xclient(display(), "setxkbmap -layout ru");
   ASSERT_NE(fwtest::xclient(display(), "setxkbmap -query").find("layout:     ru\n"), std::string::npos);
   fwtest::childprocess p({FENWRIGHT}, display(), "");

@@ -2,14 +2,11 @@
 
 #include <fstream>
 #include <sstream>
-#include <memory>
 #include <string>
 #include <thread>
 
 #include "e2e/failure/childprocess.hpp"
 #include "support/xserver.hpp"
-
-#include <X11/Xlib.h>  // after the tests' headers: its macros clash with theirs
 
 namespace {
 
@@ -67,10 +64,6 @@ TEST_F(unhandledfixture, a_long_report_gives_boxes_while_writing_and_one_with_th
 // on into the next box: neither box goes by the key's repeats (they set in
 // after 660 ms).
 TEST_F(unhandledfixture, a_key_held_into_the_next_box_does_not_dismiss_it) {
-  // Keys held down through XTEST stay down only while the X server keeps its
-  // state, which it drops when its last client leaves.
-  const std::unique_ptr<Display, int (*)(Display*)> holder(XOpenDisplay(display().c_str()), &XCloseDisplay);
-  ASSERT_TRUE(holder);
   auto geometry = [&](const std::string& window) {
     const std::string info = fwtest::xclient(display(), "xdotool getwindowgeometry " + window);
     const size_t at = info.find("Geometry:");

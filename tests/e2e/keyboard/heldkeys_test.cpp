@@ -27,7 +27,7 @@ TEST_P(heldreturn, held_on_the_button_opens_the_exception_window_and_it_stays_op
   // The press then fails on the server's side.
   dbtest::adminquery("DROP TABLE bramwit_quillmark.smalltable");
   start();
-  clickedit();
+  focusedit();
   fwtest::sendkeys(display(), "shift+23");  // Shift+Tab: from the edit to the button
   x(std::string("xdotool keydown ") + returnkey);
   std::this_thread::sleep_for(held);
@@ -57,7 +57,7 @@ TEST_P(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_
   XMapWindow(d, other);
   XSync(d, False);
   std::this_thread::sleep_for(200ms);
-  clickedit();
+  focusedit();
   fwtest::sendkeys(display(), "shift+23");  // to the button
 
   dbtest::generallog mark(db->generallog());

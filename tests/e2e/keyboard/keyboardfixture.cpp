@@ -23,6 +23,15 @@ void keyboardfixture::SetUp() {
   programfixture::SetUp();
 }
 
+void keyboardfixture::focusedit() {
+  clickedit();
+  // A window manager takes the click first and hands it on once it has given
+  // the window the focus; keys sent before that would overtake the click.
+  if (withwindowmanager) {
+    ASSERT_TRUE(waitfocus(display(), mainwindow));
+  }
+}
+
 std::string windowmanagername(const ::testing::TestParamInfo<bool>& info) {
   return info.param ? "underawindowmanager" : "onabareserver";
 }

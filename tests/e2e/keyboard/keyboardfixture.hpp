@@ -9,9 +9,7 @@
 
 namespace fwtest {
 
-// Sets the keyboard map as setxkbmap does; true when the server took it. The
-// server goes back to its own map when its last client leaves, so a client
-// must stay connected while the map is to hold.
+// Sets the keyboard map as setxkbmap does; true when the server took it.
 bool setlayout(const std::string& display, const std::string& layout, const std::string& variant = "",
                const std::string& option = "");
 
@@ -23,6 +21,8 @@ void sendkeys(const std::string& display, const std::string& keys);
 class keyboardfixture : public programfixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override;
+  // Clicks the edit and waits until the window has the keyboard focus.
+  void focusedit();
 };
 
 std::string windowmanagername(const ::testing::TestParamInfo<bool>& info);

@@ -41,7 +41,7 @@ TEST_P(layouts, every_layout_types_its_own_text) {
   ::setenv("XMODIFIERS", "@im=nosuchserver", 1);
   start();
   ::unsetenv("XMODIFIERS");
-  clickedit();
+  focusedit();
   for (const typedcase& c : typedcases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(fwtest::setlayout(display(), c.layout, c.variant, c.option));
@@ -55,10 +55,10 @@ TEST_P(layouts, every_layout_types_its_own_text) {
 // has a Latin group besides the Russian one or not.
 TEST_P(layouts, shortcuts_under_russian_go_by_the_physical_key) {
   start();
+  focusedit();
   for (const char* layout : {"ru", "ru,us"}) {
     SCOPED_TRACE(layout);
     ASSERT_TRUE(fwtest::setlayout(display(), layout));
-    clickedit();
     fwtest::sendkeys(display(), "ctrl+38 42 43 56 40 28 57");  // привет over the whole text
     EXPECT_EQ(copiedby("ctrl+38 ctrl+54"), "привет");  // select all, copy
     fwtest::sendkeys(display(), "ctrl+52");  // Ctrl+Z: the one-line edit has no such undo
