@@ -20,7 +20,7 @@ std::span<const uint8_t> objectdatastream(objectdataty record) {
 const objectdatainfoty* tobjectdatainfolist::find(const classinfo& cls,
                                                   std::string_view name) const {
   for (const objectdatainfoty& info : fitems)
-    if (info.objclass == &cls && sameiname(info.name, name)) return &info;
+    if (info.objclass == &cls && (name.empty() || sameiname(info.name, name))) return &info;
   return nullptr;
 }
 

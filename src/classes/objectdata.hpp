@@ -29,7 +29,7 @@ class tobjectdatainfolist {
  public:
   void add(objectdatainfoty info) { fitems.push_back(std::move(info)); }
   // The first record of exactly that class whose name equals name, ASCII
-  // case ignored.
+  // case ignored; an empty name takes any record of the class.
   const objectdatainfoty* find(const classinfo& cls, std::string_view name) const;
   std::span<const objectdatainfoty> items() const { return fitems; }
 

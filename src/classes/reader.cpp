@@ -89,13 +89,16 @@ std::string_view nextpart(std::string_view& rest) {
 }  // namespace
 
 tcomponent* findnestedcomponent(tcomponent* root, std::string_view path) {
+  // A name has at least one part, so an empty one names no component (not
+  // the root).
+  if (!root) return nullptr;
   tcomponent* current = root;
-  while (current && !path.empty()) {
+  do {
     std::string_view part = nextpart(path);
     tcomponent* next = current->findcomponent(part);
     if (!next && asciiuppercase(part) == "OWNER") next = current;
     current = next;
-  }
+  } while (current && !path.empty());
   return current;
 }
 

@@ -129,7 +129,7 @@ extern fixupobserverty fixupobserver;
 // Resolves a component path from root: parts separated by "." (or, without
 // one, "->"), each an owned component's name, ASCII case ignored; a part
 // "OWNER" that names no component stays where it is. Null when a part is not
-// found.
+// found, an empty path included.
 tcomponent* findnestedcomponent(tcomponent* root, std::string_view path);
 
 // "Invalid value for property", as an EReadError.

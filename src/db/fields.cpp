@@ -1,5 +1,6 @@
 #include "db/fields.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -181,7 +182,11 @@ double encodedatetime(int year, int month, int day, int hour, int minute, int se
   const double time =
       ((hour * 60.0 + minute) * 60.0 + second + microsecond / 1e6) / 86400.0;
   // Before the epoch day the time still counts forward from midnight.
-  return date < 0 ? date - time : date + time;
+  const double v = date < 0 ? date - time : date + time;
+  // Far from the epoch a moment just before midnight rounds to the next
+  // day's start; it stays the last value of its own day.
+  const double nextday = date < 0 ? date - 1 : date + 1;
+  return v == nextday ? std::nextafter(nextday, date) : v;
 }
 
 double TDateTimeField::asdatetime() const {
@@ -189,28 +194,47 @@ double TDateTimeField::asdatetime() const {
   return rec ? trecordlayout::read<double>(rec, slot().offset) : 0;
 }
 
+namespace {
+constexpr int64_t secondsperday = 86400;
+
+// The whole seconds of a non-negative number of days (below one for a time
+// of day, any for a span), cut like the server cuts fractions. The value
+// holds its microseconds at best; where it holds less, far from the epoch, a
+// second it comes within its own precision of counts as reached.
+int64_t wholeseconds(double days, double value) {
+  const double microseconds = std::round(days * 86400e6);
+  const double precision =
+      (std::nextafter(std::fabs(value), HUGE_VAL) - std::fabs(value)) * 86400e6;
+  return static_cast<int64_t>(std::floor((microseconds + precision) / 1e6));
+}
+
+// Hours, minutes and seconds; hours beyond a day go on counting.
+std::string clocktext(int64_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02d:%02d", static_cast<long long>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+}  // namespace
+
 widetext TDateTimeField::asmsestring() const {
   if (isnull()) return {};
   const double v = asdatetime();
-  const double whole = std::trunc(v);
-  auto ms = static_cast<int64_t>(std::llround(std::fabs(v - whole) * 86400000.0));
-  int64_t day = static_cast<int64_t>(whole);
-  if (ms >= 86400000) {  // rounded up into the next day
-    ms -= 86400000;
-    day += v < 0 ? -1 : 1;
+  if (datatype() == ftTime) {
+    // A time is a span: it keeps its sign and its days.
+    return asciitowide((v < 0 ? "-" : "") + clocktext(wholeseconds(std::fabs(v), v)));
   }
+  const double whole = std::trunc(v);
+  // The last moment of a day stays in that day.
+  const int64_t seconds =
+      std::min(wholeseconds(std::fabs(v - whole), v), secondsperday - 1);
   int64_t y;
   unsigned m, d;
-  civilfromdays(day - epochoffset, y, m, d);
-  char date[32], time[16];
+  civilfromdays(static_cast<int64_t>(whole) - epochoffset, y, m, d);
+  char date[32];
   std::snprintf(date, sizeof date, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(ms / 3600000),
-                static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60));
-  switch (datatype()) {
-    case ftDate: return asciitowide(date);
-    case ftTime: return asciitowide(time);
-    default: return asciitowide(std::string(date) + " " + time);
-  }
+  if (datatype() == ftDate) return asciitowide(date);
+  return asciitowide(std::string(date) + " " + clocktext(seconds));
 }
 
 std::string_view TBlobField::asbytes() const {

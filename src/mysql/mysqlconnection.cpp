@@ -3,6 +3,7 @@
 #include "db/sqltransaction.hpp"
 #include "mysql/connectionsettings.hpp"
 #include "mysql/mysqldynlib.hpp"
+#include "rtl/leakcheck.hpp"
 
 bool is51 = false;
 
@@ -53,8 +54,13 @@ void tmsemysqlconnection::checkerror(std::string_view format, MYSQL* conn) {
                     flasterrormessage, flastsqlstate);
 }
 
-void tmsemysqlconnection::checkstmterror(std::string_view format, MYSQL_STMT* stmt) {
-  flasterrormessage = clienttext(mysqlapi.mysql_stmt_error(stmt));
+void tmsemysqlconnection::checkstmterror(std::string_view format, MYSQL_STMT* stmt,
+                                         MYSQL* conn) {
+  const char* text = mysqlapi.mysql_stmt_error(stmt);
+  // A connection lost or a server error while rows arrive is recorded on the
+  // client connection only.
+  if ((!text || !*text) && conn) checkerror(format, conn);
+  flasterrormessage = clienttext(text);
   flasterror = 0;
   flastsqlstate.clear();
   throw emysqlerror(this, formatmessage(format, {widetosys(flasterrormessage)}), flasterror,
@@ -97,16 +103,22 @@ void tmsemysqlconnection::openclientconnection(MYSQL*& conn) {
   // Empty texts go as empty texts: a null would ask the library for its own
   // defaults instead.
   if (!mysqlapi.mysql_real_connect(conn, HostName().c_str(), UserName().c_str(),
-                                   Password().c_str(), nullptr, fport, nullptr, 0))
+                                   Password().c_str(), nullptr, fport, nullptr, 0)) {
+    // The handle of a failed connect step is kept, and not closed when the
+    // component goes; it is not lost by mistake.
+    keptforgood(conn);
     checkerror("Server connect failed: %s", conn);
+  }
   if ((foptions & myo_ssl) && mysqlapi.mysql_get_ssl_cipher &&
       !mysqlapi.mysql_get_ssl_cipher(conn)) {
     mysqlapi.mysql_close(conn);
     conn = nullptr;
     DatabaseError("Can not encrypt connection.", this);
   }
-  if (mysqlapi.mysql_select_db(conn, databasename8().c_str()) != 0)
+  if (mysqlapi.mysql_select_db(conn, databasename8().c_str()) != 0) {
+    keptforgood(conn);
     checkerror("failed to select database: %s", conn);
+  }
 }
 
 void tmsemysqlconnection::executedirect(std::string_view sql, MYSQL* conn,

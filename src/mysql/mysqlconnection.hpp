@@ -79,8 +79,9 @@ class tmsemysqlconnection : public tsqlconnection {
   // the format's "%s" replaced by the error text.
   [[noreturn]] void checkerror(std::string_view format, MYSQL* conn);
   // The same for a statement handle: the statement's error text, number 0,
-  // empty SQL state.
-  [[noreturn]] void checkstmterror(std::string_view format, MYSQL_STMT* stmt);
+  // empty SQL state; when the statement carries no error, the error of its
+  // client connection conn.
+  [[noreturn]] void checkstmterror(std::string_view format, MYSQL_STMT* stmt, MYSQL* conn);
 
   // A loaded connection takes the installation's host name and password
   // before its recorded Connected is applied.

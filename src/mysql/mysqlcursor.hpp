@@ -24,6 +24,7 @@ struct mysqlbindinginfo {
   char* buffer = nullptr;     // the column's fixed buffer in the data block
   my_bool isnull = 0;
   bool nobuffer = false;      // the value is fetched on its own
+  bool isunsigned = false;    // the column's integers have no sign
 };
 
 class tmysqlcursor : public TSQLCursor {

@@ -4,7 +4,7 @@
 
 mysqlcolumntype mysqlcolumnfieldtype(enum_field_types type, unsigned long length,
                                      unsigned int decimals, unsigned int charsetnr,
-                                     unsigned int mbmaxlen, bool bcdtofloat) {
+                                     unsigned int flags, unsigned int mbmaxlen, bool bcdtofloat) {
   mysqlcolumntype r;
   auto is = [&r](TFieldType t) {
     r.supported = true;
@@ -13,8 +13,11 @@ mysqlcolumntype mysqlcolumnfieldtype(enum_field_types type, unsigned long length
   switch (type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_LONG:
       is(ftInteger);
+      break;
+    case MYSQL_TYPE_LONG:
+      // An unsigned one reaches beyond the 32-bit field.
+      is(flags & UNSIGNED_FLAG ? ftLargeint : ftInteger);
       break;
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
@@ -68,8 +71,11 @@ mysqlresultbinding mysqlfieldbinding(TFieldType type, int32_t size) {
     case ftInteger:
       return {MYSQL_TYPE_LONG, 4};
     case ftFloat:
-    case ftBCD:
       return {MYSQL_TYPE_DOUBLE, 8};
+    case ftBCD:
+      // As text: a double holds neither all the digits that fit the field
+      // nor a sure sign of those that do not.
+      return {MYSQL_TYPE_NEWDECIMAL, decimaltextlength};
     case ftDate:
     case ftTime:
     case ftDateTime:

@@ -23,16 +23,20 @@ struct mysqlcolumntype {
 // The character-set number the server gives binary data.
 constexpr unsigned int binarycharsetnr = 63;
 
-// mbmaxlen is the client connection's bytes per character (0: unknown).
-// bcdtofloat: decimals above 4 give a float field instead of a BCD one.
+// flags are the column's (UNSIGNED_FLAG counts); mbmaxlen is the client
+// connection's bytes per character (0: unknown). bcdtofloat: decimals above 4
+// give a float field instead of a BCD one.
 mysqlcolumntype mysqlcolumnfieldtype(enum_field_types type, unsigned long length,
                                      unsigned int decimals, unsigned int charsetnr,
-                                     unsigned int mbmaxlen, bool bcdtofloat);
+                                     unsigned int flags, unsigned int mbmaxlen, bool bcdtofloat);
 inline mysqlcolumntype mysqlcolumnfieldtype(const MYSQL_FIELD& field, unsigned int mbmaxlen,
                                             bool bcdtofloat) {
   return mysqlcolumnfieldtype(field.type, field.length, field.decimals, field.charsetnr,
-                              mbmaxlen, bcdtofloat);
+                              field.flags, mbmaxlen, bcdtofloat);
 }
+
+// The longest text of a DECIMAL value: a sign, 65 digits and the point.
+constexpr unsigned long decimaltextlength = 67;
 
 // The buffer type a field type is fetched as, and the bytes of its fixed
 // buffer (0: none; the value is fetched on its own).

@@ -1,8 +1,9 @@
 // The MySQL connection's statement services: preparing, running and
 // releasing a query's server statement, describing and binding its result,
 // and fetching its rows into the query's records.
-#include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "db/dberrors.hpp"
 #include "db/fields.hpp"
@@ -11,6 +12,7 @@
 #include "db/sqlparser.hpp"
 #include "db/sqlquery.hpp"
 #include "db/sqltransaction.hpp"
+#include "mysql/mysqlcolumnvalues.hpp"
 #include "mysql/mysqlconnection.hpp"
 #include "mysql/mysqlcursor.hpp"
 #include "mysql/mysqldynlib.hpp"
@@ -25,30 +27,6 @@ bool givesrows(TStatementType type) { return type == stSelect || type == stExecP
 
 bool preparedonserver(TStatementType type) {
   return type == stSelect || type == stInsert || type == stUpdate || type == stDelete;
-}
-
-// A date-time value from the client library's record; a time of day has no
-// date part.
-double datetimevalue(const MYSQL_TIME& t) {
-  double v;
-  if (t.year == 0 && t.month == 0 && t.day == 0) {
-    v = ((t.hour * 60.0 + t.minute) * 60.0 + t.second + t.second_part / 1e6) / 86400.0;
-  } else {
-    v = encodedatetime(static_cast<int>(t.year), static_cast<int>(t.month),
-                       static_cast<int>(t.day), static_cast<int>(t.hour),
-                       static_cast<int>(t.minute), static_cast<int>(t.second),
-                       static_cast<int>(t.second_part));
-  }
-  return t.neg ? -v : v;
-}
-
-// A string value cut to the field's size in characters, never inside a
-// surrogate pair.
-void cuttosize(widetext& text, int32_t size) {
-  if (size <= 0 || text.size() <= static_cast<size_t>(size)) return;
-  size_t n = static_cast<size_t>(size);
-  if (text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
-  text.resize(n);
 }
 
 // Input records for the parameter markers of one run; they must outlive
@@ -142,6 +120,11 @@ void tmsemysqlconnection::preparestatement(TSQLCursor& cursor, tsqltransaction& 
   }
 
   if ((foptions & myo_nopreparedstatements) || !preparedonserver(c.fstatementtype)) {
+    // Rows are read only through a prepared statement's result bindings; a
+    // statement kept unprepared that gives rows fails before it is sent.
+    if (givesrows(c.fstatementtype))
+      DatabaseError("Cannot open a statement that is run without preparing it",
+                    dynamic_cast<const tcomponent*>(c.fclient));
     c.fsql = sql;
   } else {
     c.fstatement = mysqlapi.mysql_stmt_init(c.fconn);
@@ -161,7 +144,7 @@ void tmsemysqlconnection::preparestatement(TSQLCursor& cursor, tsqltransaction& 
                                     static_cast<unsigned long>(text8.size())) != 0) {
       // Nothing half-prepared stays on the server.
       try {
-        checkstmterror("Failed to prepare statement: %s", c.fstatement);
+        checkstmterror("Failed to prepare statement: %s", c.fstatement, c.fconn);
       } catch (...) {
         mysqlapi.mysql_stmt_close(c.fstatement);
         c.fstatement = nullptr;
@@ -231,7 +214,7 @@ void tmsemysqlconnection::internalexecute(TSQLCursor& cursor, tsqltransaction& t
         c.frowsreturned = static_cast<int32_t>(mysqlapi.mysql_stmt_num_rows(c.fstatement));
     }
   }
-  if (r != 0) checkstmterror("Error executing query: %s", c.fstatement);
+  if (r != 0) checkstmterror("Error executing query: %s", c.fstatement, c.fconn);
   // The record keeps 32 bits of the count and all of the insert id.
   c.frowsaffected =
       static_cast<int32_t>(static_cast<uint32_t>(mysqlapi.mysql_stmt_affected_rows(c.fstatement)));
@@ -274,6 +257,7 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
       mysqlbindinginfo& info = c.fbindinginfo[col];
       info.length = b.bufferlength;
       info.nobuffer = b.bufferlength == 0;
+      info.isunsigned = (f->flags & UNSIGNED_FLAG) != 0;
       c.fresultbindings.set(col, &info.length, &info.isnull, b.buffertype, b.bufferlength);
       if (t.type == ftMemo && c.fstringmemo) {
         t.type = ftString;
@@ -303,7 +287,7 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
       // The statement stays prepared for the next open, but its unread rows
       // would block every other statement on the client connection.
       try {
-        checkstmterror("Failed to bind result: %s", c.fstatement);
+        checkstmterror("Failed to bind result: %s", c.fstatement, c.fconn);
       } catch (...) {
         mysqlapi.mysql_stmt_free_result(c.fstatement);
         throw;
@@ -324,7 +308,7 @@ bool tmsemysqlconnection::fetch(TSQLCursor& cursor) {
     mysqlapi.mysql_stmt_free_result(c.fstatement);
     return false;
   }
-  checkstmterror("Error fetching row data: %s", c.fstatement);
+  checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
 }
 
 namespace {
@@ -338,6 +322,17 @@ int fetchcolumn(tmysqlcursor& c, unsigned int col, char* dest, unsigned long len
   c.fresultbindings.setbuffer(col, fixed, fixedlength);
   return r;
 }
+
+// A value that its field cannot hold fails the open instead of loading as
+// another number. The rest of the result is dropped first, so that the client
+// connection is free for the next statement.
+[[noreturn]] void outofrange(tmysqlcursor& c, const TField& field, std::string_view value) {
+  const std::string text =
+      formatmessage("\"%s\" is out of range for field %s", {value, field.fieldname()});
+  c.feof = true;
+  mysqlapi.mysql_stmt_free_result(c.fstatement);
+  DatabaseError(text, dynamic_cast<const tcomponent*>(c.fclient));
+}
 }  // namespace
 
 bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buffer) {
@@ -350,25 +345,27 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
   mysqlbindinginfo& info = c.fbindinginfo[col];
   if (info.isnull) return false;
 
+  // A text value's bytes: from its fixed buffer, or read whole when it has
+  // none or the value is longer, never past the buffer.
+  std::string whole;
+  auto textbytes = [&]() -> std::string_view {
+    const unsigned long length = info.length;
+    if (!info.nobuffer && length <= c.fresultbindings.bufferlength(col))
+      return {info.buffer, length};
+    if (length == 0) return {};
+    whole.resize(length);
+    if (fetchcolumn(c, col, whole.data(), length) != 0)
+      checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
+    return whole;
+  };
+
   switch (field.datatype()) {
     case ftString: {
-      const unsigned long length = info.length;
-      const unsigned long fixedlength = c.fresultbindings.bufferlength(col);
-      std::string_view bytes;
-      std::string whole;
-      if (!info.nobuffer && length <= fixedlength) {
-        bytes = std::string_view(info.buffer, length);
-      } else if (length > 0) {
-        // A value longer than its fixed buffer is read whole, never past it.
-        whole.resize(length);
-        if (fetchcolumn(c, col, whole.data(), length) != 0)
-          checkstmterror("Error fetching row data: %s", c.fstatement);
-        bytes = whole;
-      }
+      const std::string_view bytes = textbytes();
       widetext text;
       const bool ok = c.futf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text);
       if (!ok) text = u"?";
-      cuttosize(text, field.size());
+      cuttocharacters(text, field.size());
       record.setwstring(index, text);
       return true;
     }
@@ -381,6 +378,7 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
     case ftLargeint: {
       int64_t v;
       std::memcpy(&v, info.buffer, sizeof v);
+      if (info.isunsigned && v < 0) outofrange(c, field, std::to_string(static_cast<uint64_t>(v)));
       record.setint64(index, v);
       return true;
     }
@@ -391,9 +389,10 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
       return true;
     }
     case ftBCD: {
-      double v;
-      std::memcpy(&v, info.buffer, sizeof v);
-      record.setbcd(index, std::llround(v * 10000.0));
+      const std::string_view text = textbytes();
+      const std::optional<int64_t> v = decimalcurrency(text);
+      if (!v) outofrange(c, field, text);
+      record.setbcd(index, *v);
       return true;
     }
     case ftDate:
@@ -401,7 +400,7 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
     case ftDateTime: {
       MYSQL_TIME t;
       std::memcpy(&t, info.buffer, sizeof t);
-      record.setdatetime(index, datetimevalue(t));
+      record.setdatetime(index, field.datatype() == ftTime ? timespanvalue(t) : datetimevalue(t));
       return true;
     }
     case ftMemo:
@@ -413,7 +412,7 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
       }
       char* dest = record.allocblob(index, length);
       if (fetchcolumn(c, col, dest, length) != 0)
-        checkstmterror("Error fetching row data: %s", c.fstatement);
+        checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
       return true;
     }
     default:

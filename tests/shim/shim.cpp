@@ -135,6 +135,28 @@ bool failnow(const char* name) {
   return nth == 0 || currentfailcount == nth;
 }
 
+namespace {
+// The real library's code for a failure it cannot name better.
+constexpr unsigned int refusederror = 2000;  // CR_UNKNOWN_ERROR
+
+template <size_t N, size_t M>
+void recorderror(unsigned int& number, char (&text)[N], char (&state)[M], const char* name) {
+  number = refusederror;
+  std::snprintf(text, N, "fenwright shim refuses %s", name);
+  std::snprintf(state, M, "HY000");
+}
+}  // namespace
+
+void seterror(const char* name, MYSQL_STMT* stmt) {
+  if (!stmt) return;
+  if (std::strcmp(name, "mysql_stmt_fetch") == 0) return seterror(name, stmt->mysql);
+  recorderror(stmt->last_errno, stmt->last_error, stmt->sqlstate, name);
+}
+
+void seterror(const char* name, MYSQL* mysql) {
+  if (mysql) recorderror(mysql->net.last_errno, mysql->net.last_error, mysql->net.sqlstate, name);
+}
+
 }  // namespace fwshim
 
 using namespace fwshim;
@@ -268,7 +290,10 @@ my_bool STDCALL mysql_stmt_send_long_data(MYSQL_STMT* stmt, unsigned int param_n
   record("mysql_stmt_send_long_data", traced(stmt) + ", " + traced(param_number) + ", " +
                                           (data ? quoted(data, length) : std::string("NULL")) + ", " +
                                           traced(length));
-  if (failnow("mysql_stmt_send_long_data")) return 1;
+  if (failnow("mysql_stmt_send_long_data")) {
+    seterror("mysql_stmt_send_long_data", stmt);
+    return 1;
+  }
   return real(stmt, param_number, data, length);
 }
 

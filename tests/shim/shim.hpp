@@ -40,6 +40,20 @@ void recordcall(const char* name, A... args) {
 // Whether this call of name is the one to fail.
 bool failnow(const char* name);
 
+// Records the failure of a refused call where the real library records its
+// own: on the statement, or for rows that fail to arrive (mysql_stmt_fetch)
+// and for calls on a client connection, on the client connection.
+void seterror(const char* name, MYSQL_STMT* stmt);
+void seterror(const char* name, MYSQL* mysql);
+template <class... A>
+void refuse(const char* name, A... args) {
+  auto first = [name](auto arg, auto...) {
+    using T = decltype(arg);
+    if constexpr (std::is_same_v<T, MYSQL_STMT*> || std::is_same_v<T, MYSQL*>) seterror(name, arg);
+  };
+  if constexpr (sizeof...(A) > 0) first(args...);
+}
+
 template <class F>
 F resolve(const char* name) {
   return reinterpret_cast<F>(realsymbol(name));
@@ -53,10 +67,12 @@ template <class F, class... A>
 auto forward(F real, const char* name, A... args) {
   recordcall(name, args...);
   using R = std::invoke_result_t<F, A...>;
-  if constexpr (std::is_pointer_v<R>) {
-    if (failnow(name)) return R(nullptr);
-  } else if constexpr (!std::is_void_v<R>) {
-    if (failnow(name)) return R(1);
+  if constexpr (!std::is_void_v<R>) {
+    if (failnow(name)) {
+      refuse(name, args...);
+      if constexpr (std::is_pointer_v<R>) return R(nullptr);
+      else return R(1);
+    }
   }
   return real(args...);
 }

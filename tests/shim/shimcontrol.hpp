@@ -11,7 +11,10 @@
 //   FENWRIGHT_SHIM_FAIL            "name" fails every call of name, "name:N"
 //                                  only the Nth one counted from when the value
 //                                  was set; statements, logins and database
-//                                  selections fail for real on the server
+//                                  selections fail for real on the server, any
+//                                  other call records the error "fenwright shim
+//                                  refuses name" where the real library records
+//                                  its own
 //   FENWRIGHT_SHIM_CLIENT_VERSION  the client version reported, as
 //                                  major*10000+minor*100+patch
 //

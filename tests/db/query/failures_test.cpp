@@ -75,8 +75,9 @@ TEST_F(failures, initWithoutHandleIsTheConnectionsError) {
 
 struct aftercase {
   const char* fail;       // the shim's failure
-  const char* message;    // after "emysqlerror: tmsemysqlconnection1: "
+  const char* message;    // after "emysqlerror: tmsemysqlconnection1: ", before the reason
   int64_t rowsatbrowse;   // -1: the open never completed
+  bool onconnection;      // the reason is the client connection's, not the statement's
 };
 
 class afterpreparation : public failures, public ::testing::WithParamInterface<aftercase> {};
@@ -85,8 +86,12 @@ TEST_P(afterpreparation, keepsOrReleasesTheStatementAsTheOpenCameFar) {
   const aftercase& c = GetParam();
   shim->fail(c.fail);
   cleartrace();
-  EXPECT_EQ(failure([this] { q1->open(); }),
-            std::string("emysqlerror: tmsemysqlconnection1: ") + c.message);
+  const std::string call = std::string(c.fail).substr(0, std::string(c.fail).find(':'));
+  EXPECT_EQ(failure([this] { q1->open(); }), std::string("emysqlerror: tmsemysqlconnection1: ") +
+                                                 c.message + "fenwright shim refuses " + call);
+  // Only a reason taken from the client connection brings its number and state.
+  EXPECT_EQ(conn->lasterror(), c.onconnection ? 2000 : 0);
+  EXPECT_EQ(conn->lastsqlstate(), c.onconnection ? "HY000" : "");
   shim->fail("");
   EXPECT_FALSE(q1->active());
   EXPECT_EQ(probe->rowsatbrowse, c.rowsatbrowse);
@@ -119,13 +124,32 @@ TEST_P(afterpreparation, keepsOrReleasesTheStatementAsTheOpenCameFar) {
 // twice (its one row and the end) before the query's own statement.
 INSTANTIATE_TEST_SUITE_P(
     calls, afterpreparation,
-    ::testing::Values(aftercase{"mysql_stmt_execute:2", "Error executing query: ", -1},
-                      aftercase{"mysql_stmt_bind_param:2", "Error executing query: ", -1},
-                      aftercase{"mysql_stmt_bind_result:2", "Failed to bind result: ", -1},
-                      aftercase{"mysql_stmt_execute:1", "Error executing query: ", -1},
-                      aftercase{"mysql_stmt_fetch:5", "Error fetching row data: ", 2},
-                      aftercase{"mysql_stmt_fetch_column:1", "Error fetching row data: ", 0},
-                      aftercase{"mysql_stmt_fetch_column:2", "Error fetching row data: ", 3}));
+    ::testing::Values(aftercase{"mysql_stmt_execute:2", "Error executing query: ", -1, false},
+                      aftercase{"mysql_stmt_bind_param:2", "Error executing query: ", -1, false},
+                      aftercase{"mysql_stmt_bind_result:2", "Failed to bind result: ", -1, false},
+                      aftercase{"mysql_stmt_execute:1", "Error executing query: ", -1, false},
+                      aftercase{"mysql_stmt_fetch:5", "Error fetching row data: ", 2, true},
+                      aftercase{"mysql_stmt_fetch_column:1", "Error fetching row data: ", 0, false},
+                      aftercase{"mysql_stmt_fetch_column:2", "Error fetching row data: ", 3, false}));
+
+// The server fails the row with intcol 3: the library records that on the
+// client connection only, and the message carries it.
+TEST_F(failures, aServerErrorWhileRowsArriveIsTheClientConnectionsReason) {
+  q1->SQL().settext(u"select intcol, (select 1 union all select 2 where intcol > 2) x from smalltable");
+  cleartrace();
+  EXPECT_EQ(failure([this] { q1->open(); }),
+            "emysqlerror: tmsemysqlconnection1: Error fetching row data: Subquery returns more "
+            "than 1 row");
+  EXPECT_EQ(conn->lasterror(), 1242);
+  EXPECT_EQ(conn->lastsqlstate(), "21000");
+  EXPECT_EQ(probe->rowsatbrowse, 2);
+  const strings c = calls();
+  const auto at = std::find(c.begin(), c.end(), "mysql_stmt_error(S1)");
+  ASSERT_NE(at, c.end());
+  EXPECT_EQ(strings(at, at + 4), (strings{"mysql_stmt_error(S1)", "mysql_error(H)",
+                                          "mysql_errno(H)", "mysql_sqlstate(H)"}));
+  EXPECT_EQ(q1->cursor(), nullptr);
+}
 
 TEST_F(failures, destructionReleasesAStatementLeftPrepared) {
   shim->fail("mysql_stmt_execute:2");

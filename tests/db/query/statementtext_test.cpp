@@ -83,6 +83,28 @@ TEST_F(statementtext, deleteIsPreparedButNeverRun) {
   EXPECT_EQ(calls(), strings{"mysql_stmt_close(S1)"});
 }
 
+// Rows are read only through a prepared statement: a kind kept unprepared,
+// or every kind with the connection's option, fails the open before anything
+// is sent, and again at the next open.
+TEST_F(statementtext, statementKeptUnpreparedFailsTheOpenAndSendsNothing) {
+  const std::string message =
+      "EDatabaseError: q1 : Cannot open a statement that is run without preparing it";
+  EXPECT_EQ(open(u"execute somestatement"), message);
+  EXPECT_EQ(failure([this] { q1->open(); }), message);
+  EXPECT_EQ(calls(), strings{});
+  EXPECT_FALSE(q1->active());
+  EXPECT_FALSE(q1->prepared());
+
+  conn->setoptions(myo_nopreparedstatements);
+  q1->SQL().settext(u"select * from smalltable");
+  EXPECT_EQ(failure([this] { q1->open(); }), message);
+  EXPECT_EQ(calls(), strings{});
+
+  // The connection is as it was.
+  conn->setoptions(0);
+  EXPECT_EQ(failure([this] { q1->open(); }), "(no failure)");
+}
+
 TEST_F(statementtext, parameterMarkersAreBoundFromTheParameters) {
   tmsesqlquery& q = plainquery(u"select txtcol from smalltable where intcol = :id or txtcol = :text");
   q.params().createparam(ftInteger, "id", ptInput).setvalue(int64_t(4));

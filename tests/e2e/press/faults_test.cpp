@@ -1,8 +1,13 @@
 // A connection that the server ends between two presses: the press that finds
 // it gone is shown and the program goes on, without connecting again; the
 // rollback at the end then fails and the program ends through its report.
+// Rows that fail part-way, refused by the client library, cut off by the
+// server or failed by it, are shown with their reason.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include "e2e/press/programfixture.hpp"
 
@@ -74,8 +79,8 @@ TEST_F(faultstest, a_fetch_failing_part_way_is_shown_after_the_query_closed_itse
   dbtest::generallog failed(db->generallog());
   press();
   ASSERT_EQ(exceptionwindows().size(), 1u);
-  EXPECT_THAT(copied(), StartsWith("tmsemysqlconnection1: Error fetching row data: \r\n"
-                                   "An exception occurred at $"));
+  EXPECT_THAT(copied(), StartsWith("tmsemysqlconnection1: Error fetching row data: fenwright shim "
+                                   "refuses mysql_stmt_fetch\r\nAn exception occurred at $"));
   EXPECT_EQ(entriessince(failed, exchange().size()), exchange());
   x("xdotool key Escape");
   ASSERT_TRUE(exceptionwindowsgone());
@@ -85,6 +90,70 @@ TEST_F(faultstest, a_fetch_failing_part_way_is_shown_after_the_query_closed_itse
   press();
   EXPECT_EQ(edittext(), "active false");
   EXPECT_EQ(entriessince(again, exchange().size()), exchange());
+}
+
+// The server ends the connection while a million rows arrive: the client
+// library records why on the client connection, and the window shows it.
+TEST_F(faultstest, a_connection_killed_while_the_rows_arrive_is_shown_with_its_reason) {
+  dbtest::adminquery("INSERT INTO bramwit_quillmark.smalltable "
+                     "SELECT seq, NULL FROM bramwit_quillmark.seq_5_to_1000000");
+  start();
+  // Waits on the server until the rows of the press fill the socket to the
+  // program (their header is read by then, and the rest must come through
+  // the fetch), then ends the connection; gives up after half a minute.
+  const std::string t = std::to_string(thread);
+  const std::string killfile = workdir + "/kill.sql";
+  std::ofstream(killfile) << "DELIMITER //\nBEGIN NOT ATOMIC DECLARE n INT DEFAULT 0; "
+                             "WHILE n < 30000 AND NOT EXISTS (SELECT 1 FROM "
+                             "information_schema.PROCESSLIST WHERE ID = " << t << " AND STATE = "
+                             "'Writing to net' AND INFO = 'select * from smalltable') DO "
+                             "DO SLEEP(0.001); SET n = n + 1; END WHILE; KILL " << t << "; END//\n";
+  FILE* killer = ::popen((std::string(std::getenv("FENWRIGHT_TEST_DB_ADMIN")) + " <" + killfile +
+                          " >/dev/null 2>&1").c_str(), "w");
+  ASSERT_NE(killer, nullptr);
+  press();
+  ASSERT_EQ(exceptionwindows().size(), 1u);
+  ::pclose(killer);
+  const std::string shown = copied();
+  const std::string prefix = "tmsemysqlconnection1: Error fetching row data: ";
+  ASSERT_THAT(shown, StartsWith(prefix));
+  const std::string reason = shown.substr(prefix.size(), shown.find("\r\n") - prefix.size());
+  EXPECT_THAT(reason, AnyOf("Connection was killed", "Lost connection to server during query",
+                            "Server has gone away"));
+  EXPECT_THAT(shown, HasSubstr("\r\nemysqlerror : " + prefix + reason + "\r\n"));
+  x("xdotool key Escape");
+  ASSERT_TRUE(exceptionwindowsgone());
+  EXPECT_TRUE(program->running());
+  closemainwindow();
+  EXPECT_EQ(program->waitexit(), 217);  // the rollback finds the connection gone
+}
+
+// The server fails the third row of a result (a subquery of the view that
+// gives two rows there): the window shows the server's own reason, and the
+// connection goes on as before.
+TEST_F(faultstest, a_server_error_part_way_through_the_rows_is_shown_with_its_reason) {
+  dbtest::adminquery("RENAME TABLE bramwit_quillmark.smalltable TO bramwit_quillmark.smallrows; "
+                     "CREATE VIEW bramwit_quillmark.smalltable AS SELECT intcol, "
+                     "(SELECT 1 UNION ALL SELECT 2 WHERE intcol > 2) AS txtcol "
+                     "FROM bramwit_quillmark.smallrows");
+  start();
+  typeinedit("kept text");
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("press " + std::to_string(i + 1));
+    press();
+    ASSERT_EQ(exceptionwindows().size(), 1u);
+    const std::string message =
+        "tmsemysqlconnection1: Error fetching row data: Subquery returns more than 1 row";
+    const std::string shown = copied();
+    EXPECT_THAT(shown, StartsWith(message + "\r\nAn exception occurred at $"));
+    EXPECT_THAT(shown, HasSubstr("\r\nemysqlerror : " + message + "\r\n"));
+    x("xdotool key Escape");
+    ASSERT_TRUE(exceptionwindowsgone());
+    EXPECT_EQ(edittext(), "kept text");
+  }
+  closemainwindow();
+  EXPECT_EQ(program->waitexit(), 0);
+  EXPECT_EQ(fwtest::readfile(stderrfile), "");
 }
 
 }  // namespace

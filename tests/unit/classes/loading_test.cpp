@@ -86,7 +86,10 @@ TEST(objectdataregistry, findsByClassIdentityAndUpperCasedName) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->items()[0].name, "NAMED");
   EXPECT_EQ(list->find(testtree::tform::classinfo_, "named"), &list->items()[0]);
-  EXPECT_EQ(list->find(testtree::tform::classinfo_, ""), &list->items()[1]);
+  // An empty name takes any record of the class; one registered without a
+  // name is found by no other name.
+  EXPECT_EQ(list->find(testtree::tform::classinfo_, ""), &list->items()[0]);
+  EXPECT_EQ(list->find(testtree::tform::classinfo_, "other"), nullptr);
   EXPECT_EQ(list->find(testtree::tformbase::classinfo_, ""), nullptr);  // no descendant match
   EXPECT_EQ(getclass("TFORMBASE"), &testtree::tformbase::classinfo_);  // ancestors registered
   freeobjectdatalist();

@@ -197,6 +197,16 @@ TEST_F(streamtest, referencesResolveInReverseOrderByNameAndPath) {
   EXPECT_EQ(pendingfixupcount(), 0u);
 }
 
+TEST_F(streamtest, emptyReferenceNamesNoComponentWhereOwnerNamesTheRoot) {
+  auto form = loadform(formstream(noentries, [](writer& s) {
+    sample(s, "sample1", [](writer& w) { w.prop("anylink", ident{""}); });
+    sample(s, "sample2", [](writer& w) { w.prop("anylink", ident{"owner"}); });
+  }));
+  EXPECT_EQ(testtree::log()[0], "set sample2.anylink=form");
+  EXPECT_EQ(form->sample1->anylink(), nullptr);  // dropped silently
+  EXPECT_EQ(pendingfixupcount(), 0u);
+}
+
 TEST_F(streamtest, moduleQualifiedReferenceWaitsForItsModule) {
   auto form = loadsample([](writer& s) { s.prop("link", ident{"Other.Sample1"}); });
   EXPECT_EQ(form->sample1->link(), nullptr);

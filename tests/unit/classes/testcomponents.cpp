@@ -88,6 +88,7 @@ const propinfo sampleprops[] = {
     ordprop<&tsample::fixed, nullptr>("fixed"),
     ordprop<&tsample::explode, &tsample::setexplode>("explode"),
     objprop<&tsample::link, &tsample::setlink>("link", tsample::classinfo_),
+    objprop<&tsample::anylink, &tsample::setanylink>("anylink", tcomponent::classinfo_),
     objprop<&tsample::items>("items", tsamplecollection::classinfo_),
     objprop<&tsample::fixcols>("fixcols", tpersistentarrayprop::classinfo_),
     objprop<&tsample::sql>("SQL", twidestringlist::classinfo_),
@@ -107,6 +108,11 @@ void tsample::setexplode(int) { throw Exception("setter failed"); }
 void tsample::setlink(tsample* value) {
   log().push_back("set " + name() + ".link=" + (value ? value->name() : "nil"));
   flink = value;
+}
+
+void tsample::setanylink(tcomponent* value) {
+  log().push_back("set " + name() + ".anylink=" + (value ? value->name() : "nil"));
+  fanylink = value;
 }
 
 tframe* tsample::frame() {

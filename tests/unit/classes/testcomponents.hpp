@@ -83,6 +83,9 @@ class tsample : public tmsecomponent {
   void setexplode(int);
   tsample* link() const { return flink; }
   void setlink(tsample* value);
+  // A reference that takes a component of any class, the root included.
+  tcomponent* anylink() const { return fanylink; }
+  void setanylink(tcomponent* value);
   tsamplecollection* items() const { return fitems.get(); }
   tpersistentarrayprop* fixcols() const { return ffixcols.get(); }
   twidestringlist* sql() const { return fsql.get(); }
@@ -99,6 +102,7 @@ class tsample : public tmsecomponent {
 
  private:
   tsample* flink = nullptr;
+  tcomponent* fanylink = nullptr;
   std::unique_ptr<tsamplecollection> fitems = std::make_unique<tsamplecollection>();
   std::unique_ptr<tpersistentarrayprop> ffixcols =
       std::make_unique<tpersistentarrayprop>(&arrayitem<tcolitem>);

@@ -124,6 +124,24 @@ TEST(fields, valuesreadbackbykind) {
        u"1899-12-29", -1},
       {ftTime, [](auto& r, int i) { r.setdatetime(i, encodedatetime(1899, 12, 30, 6, 0, 0, 0)); },
        u"06:00:00", 0.25},
+      // A time is a span, beyond a day and below zero.
+      {ftTime, [](auto& r, int i) { r.setdatetime(i, 25.0 / 24); }, u"25:00:00", 25.0 / 24},
+      {ftTime, [](auto& r, int i) { r.setdatetime(i, -3020399 / 86400.0); }, u"-838:59:59",
+       -3020399 / 86400.0},
+      // Seconds are cut, and the last moment of the calendar stays in its day.
+      {ftDateTime,
+       [](auto& r, int i) { r.setdatetime(i, encodedatetime(2038, 1, 19, 3, 14, 7, 999999)); },
+       u"2038-01-19 03:14:07", std::nan("")},
+      {ftDateTime,
+       [](auto& r, int i) { r.setdatetime(i, encodedatetime(9999, 12, 31, 23, 59, 59, 999999)); },
+       u"9999-12-31 23:59:59", std::nan("")},
+      // Far from the epoch an exact time is shown as it is.
+      {ftDateTime,
+       [](auto& r, int i) { r.setdatetime(i, encodedatetime(9999, 12, 31, 10, 0, 0, 0)); },
+       u"9999-12-31 10:00:00", std::nan("")},
+      {ftDateTime,
+       [](auto& r, int i) { r.setdatetime(i, encodedatetime(1000, 1, 1, 12, 0, 0, 0)); },
+       u"1000-01-01 12:00:00", std::nan("")},
       {ftString, [](auto& r, int i) { r.setwstring(i, u"\u00e4x"); }, u"\u00e4x", std::nan("")},
       {ftMemo, [](auto& r, int i) { r.setblob(i, "memo text"); }, u"memo text", std::nan("")},
   };

@@ -19,6 +19,7 @@ struct typecase {
   TFieldType fieldtype;
   int32_t size;
   int32_t precision;
+  unsigned int flags = 0;
 };
 
 class columntypes : public ::testing::TestWithParam<typecase> {};
@@ -26,7 +27,8 @@ class columntypes : public ::testing::TestWithParam<typecase> {};
 TEST_P(columntypes, mapToFieldTypeSizeAndPrecision) {
   const typecase& c = GetParam();
   const mysqlcolumntype t =
-      mysqlcolumnfieldtype(c.type, c.length, c.decimals, c.charsetnr, c.mbmaxlen, c.bcdtofloat);
+      mysqlcolumnfieldtype(c.type, c.length, c.decimals, c.charsetnr, c.flags, c.mbmaxlen,
+                           c.bcdtofloat);
   ASSERT_EQ(t.supported, c.supported) << "type " << c.type;
   if (!c.supported) return;
   EXPECT_EQ(t.type, c.fieldtype) << "type " << c.type;
@@ -42,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         typecase{MYSQL_TYPE_TINY, 4, 0, 63, 4, false, true, ftInteger, 0, -1},
         typecase{MYSQL_TYPE_SHORT, 6, 0, 63, 4, false, true, ftInteger, 0, -1},
         typecase{MYSQL_TYPE_LONG, 11, 0, 63, 4, false, true, ftInteger, 0, -1},
+        // Unsigned: only INT reaches beyond the field of its signed kind.
+        typecase{MYSQL_TYPE_TINY, 3, 0, 63, 4, false, true, ftInteger, 0, -1, UNSIGNED_FLAG},
+        typecase{MYSQL_TYPE_SHORT, 5, 0, 63, 4, false, true, ftInteger, 0, -1, UNSIGNED_FLAG},
+        typecase{MYSQL_TYPE_INT24, 8, 0, 63, 4, false, true, ftLargeint, 0, -1, UNSIGNED_FLAG},
+        typecase{MYSQL_TYPE_LONG, 10, 0, 63, 4, false, true, ftLargeint, 0, -1, UNSIGNED_FLAG},
+        typecase{MYSQL_TYPE_LONGLONG, 20, 0, 63, 4, false, true, ftLargeint, 0, -1, UNSIGNED_FLAG},
         typecase{MYSQL_TYPE_FLOAT, 12, 31, 63, 4, false, true, ftFloat, 0, -1},
         typecase{MYSQL_TYPE_DOUBLE, 22, 31, 63, 4, false, true, ftFloat, 0, -1},
         typecase{MYSQL_TYPE_TIMESTAMP, 19, 0, 63, 4, false, true, ftDateTime, 0, -1},
@@ -84,7 +92,7 @@ TEST(resultbindings, bufferTypeAndFixedLengthPerFieldType) {
   const row rows[] = {
       {ftString, 10, MYSQL_TYPE_VAR_STRING, 40}, {ftString, 0, MYSQL_TYPE_VAR_STRING, 0},
       {ftInteger, 0, MYSQL_TYPE_LONG, 4},        {ftFloat, 0, MYSQL_TYPE_DOUBLE, 8},
-      {ftBCD, 4, MYSQL_TYPE_DOUBLE, 8},          {ftDate, 0, MYSQL_TYPE_DATETIME, sizeof(MYSQL_TIME)},
+      {ftBCD, 4, MYSQL_TYPE_NEWDECIMAL, 67},          {ftDate, 0, MYSQL_TYPE_DATETIME, sizeof(MYSQL_TIME)},
       {ftTime, 0, MYSQL_TYPE_DATETIME, sizeof(MYSQL_TIME)},
       {ftDateTime, 0, MYSQL_TYPE_DATETIME, sizeof(MYSQL_TIME)},
       {ftBlob, 0, MYSQL_TYPE_BLOB, 0},           {ftMemo, 0, MYSQL_TYPE_BLOB, 0},
