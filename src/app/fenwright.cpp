@@ -4,16 +4,15 @@
 #include "gui/application.hpp"
 #include "gui/showmessage.hpp"
 #include "gui/unhandledexcept.hpp"
-#include "gui/x11/errorbox.hpp"
-#include "gui/x11/unit.hpp"
+#include "gui/windowsystemunit.hpp"
 #include "mysql/mysqldynlib.hpp"
 #include "rtl/system.hpp"
 
 namespace {
 
-// The toolkit's unit: its window system is X, and its finalisation frees the
-// application object with whatever it still holds.
-void toolkitinitialization() { initx11windowsystem(); }
+// The toolkit's unit: its window system is the platform's, and its
+// finalisation frees the application object with whatever it still holds.
+void toolkitinitialization() { initwindowsystem(); }
 void toolkitfinalization() { freeapplication(); }
 
 void reporterinitialization() {

@@ -1,6 +1,7 @@
 #include "classes/component.hpp"
 
 #include <algorithm>
+#include <exception>
 
 #include "rtl/exceptions.hpp"
 
@@ -15,29 +16,77 @@ bool isvalidident(std::string_view text) {
                      [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
-tcomponent::tcomponent(tcomponent* owner) : fstate(fconstructionstates) {
+namespace {
+
+// Reachable until the process ends, as they still hold what they hold.
+std::vector<tcomponent*>& abandoned() {
+  static auto* list = new std::vector<tcomponent*>;
+  return *list;
+}
+
+}  // namespace
+
+std::span<tcomponent* const> abandonedcomponents() { return abandoned(); }
+
+tcomponent::tcomponent(tcomponent* owner)
+    : funcaughtatconstruction(std::uncaught_exceptions()), fstate(fconstructionstates) {
   fconstructionstates = 0;
   if (owner) owner->insertcomponent(this);
 }
 
 tcomponent::~tcomponent() noexcept(false) {
   fstate |= cs_destroying;
-  // Tell those that asked, newest first; each may take itself off the list.
+  // A failure that already unwinds through this destruction (its own, or an
+  // owned component's) must meet no second one, which would end the process
+  // without any report: what this component owns is left alone then, and a
+  // failure of the notices has nowhere to go.
+  const bool unwinding = std::uncaught_exceptions() > funcaughtatconstruction;
+  std::exception_ptr failure;
+  try {
+    if (unwinding) abandoncomponents();
+    tellfreenotifies();
+    destroycomponents();
+  } catch (...) {
+    abandoncomponents();
+    if (!unwinding) failure = std::current_exception();
+  }
+  // The memory goes whatever failed, so the owner forgets it in any case.
+  try {
+    if (fowner) fowner->removecomponent(this);
+  } catch (...) {
+    if (!unwinding && !failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void tcomponent::tellfreenotifies() {
+  // Newest first; each may take itself off the list.
   while (!ffreenotifies.empty()) {
     tcomponent* c = ffreenotifies.back();
     ffreenotifies.pop_back();
     c->removefreenotification(this);
     c->notification(this, operation::remove);
   }
-  destroycomponents();
-  if (fowner) fowner->removecomponent(this);
 }
 
 void tcomponent::destroycomponents() {
   while (!fcomponents.empty()) {
     tcomponent* c = fcomponents.back();
-    delete c;  // its destructor takes it off our list
+    try {
+      delete c;  // its destructor takes it off our list, also when it fails
+    } catch (...) {
+      abandoncomponents();
+      throw;
+    }
   }
+}
+
+void tcomponent::abandoncomponents() {
+  for (auto it = fcomponents.rbegin(); it != fcomponents.rend(); ++it) {
+    (*it)->fowner = nullptr;
+    abandoned().push_back(*it);
+  }
+  fcomponents.clear();
 }
 
 void tcomponent::insertcomponent(tcomponent* component) {

@@ -2,6 +2,11 @@
 // Components: persistent objects with an owner, a name and the components they
 // own. The owner destroys what it owns, the last inserted first; a component
 // removes itself from its owner when it is destroyed.
+//
+// A destruction that fails ends there: the failure leaves the owner's
+// destruction, and the owned components not yet destroyed are abandoned (no
+// longer owned, never destroyed, kept until the process ends), so that
+// nothing of theirs runs, or fails once more, while the failure unwinds.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,7 +45,8 @@ class tcomponent : public tpersistent {
   int componentcount() const { return static_cast<int>(fcomponents.size()); }
   // The first owned component of that name, ASCII case ignored.
   tcomponent* findcomponent(std::string_view componentname) const;
-  // Destroys the owned components, the last inserted first.
+  // Destroys the owned components, the last inserted first. When one's
+  // destruction fails, the rest are abandoned and the failure goes on.
   void destroycomponents();
 
   uint32_t componentstate() const { return fstate; }
@@ -82,9 +88,14 @@ class tcomponent : public tpersistent {
 
  private:
   void bindownerfield(tcomponent* value);
+  void tellfreenotifies();
+  void abandoncomponents();
 
   static inline uint32_t fconstructionstates = 0;
 
+  // Failures in flight when the component was made: more at its destruction
+  // means that one unwinds through it.
+  const int funcaughtatconstruction;
   tcomponent* fowner = nullptr;
   std::string fname;
   std::vector<tcomponent*> fcomponents;
@@ -93,6 +104,9 @@ class tcomponent : public tpersistent {
   uint32_t fdesigninfo = 0;
   bool fsubcomponent = false;
 };
+
+// The components abandoned by failed destructions, in the order abandoned.
+std::span<tcomponent* const> abandonedcomponents();
 
 // Whether text is a valid component name: a letter or "_", then letters,
 // digits and "_".

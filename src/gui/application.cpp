@@ -1,15 +1,11 @@
 #include "gui/application.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "gui/fontalias.hpp"
+#include "gui/guierrors.hpp"
 #include "gui/memorywindowsystem.hpp"
+#include "gui/wakeup.hpp"
 #include "gui/widget.hpp"
 #include "gui/window.hpp"
 #include "rtl/exception.hpp"
@@ -22,45 +18,6 @@ namespace {
 tguiapplication* theapplication = nullptr;
 std::unique_ptr<tguiapplication> applicationholder;
 windowsystemfactory thefactory = nullptr;
-
-// The self-pipe: signal handlers and other threads write one byte to wake
-// the loop's wait; a shutdown request is the byte 's'.
-int wakepipe[2] = {-1, -1};
-constexpr char wakebyte = 'w';
-constexpr char shutdownbyte = 's';
-constexpr int shutdownsignals[] = {SIGTERM, SIGHUP, SIGINT};
-struct sigaction savedactions[3];
-
-void onshutdownsignal(int) {
-  const int saved = errno;
-  if (wakepipe[1] >= 0) {
-    const char b = shutdownbyte;
-    [[maybe_unused]] ssize_t n = ::write(wakepipe[1], &b, 1);
-  }
-  errno = saved;
-}
-
-void openwakepipe() {
-  if (::pipe2(wakepipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    wakepipe[0] = wakepipe[1] = -1;
-    return;
-  }
-  struct sigaction sa {};
-  sa.sa_handler = &onshutdownsignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < std::size(shutdownsignals); ++i)
-    ::sigaction(shutdownsignals[i], &sa, &savedactions[i]);
-}
-
-void closewakepipe() {
-  if (wakepipe[0] < 0) return;
-  for (size_t i = 0; i < std::size(shutdownsignals); ++i)
-    ::sigaction(shutdownsignals[i], &savedactions[i], nullptr);
-  ::close(wakepipe[0]);
-  ::close(wakepipe[1]);
-  wakepipe[0] = wakepipe[1] = -1;
-}
 
 }  // namespace
 
@@ -179,7 +136,7 @@ void tcustomapplication::handleexception(tobject* sender, const widetext& leadin
 }
 
 bool tcustomapplication::onepass(const std::function<bool()>& done) {
-  auto ending = [&] { return fterminated || done(); };
+  auto ending = [&] { return fterminated || windowsystemlost() || done(); };
   try {
     fetchevents();
     if (fqueue.empty()) {
@@ -237,13 +194,30 @@ void tcustomapplication::run() {
   {
     finally clear{[this] { frunning = false; }};
     eventloop([] { return false; });
-    for (size_t i = 0; i < fterminatedhandlers.size(); ++i) {
-      notifyhandler handler = fterminatedhandlers[i].handler;
-      handler();
-    }
+    notifyterminated();
   }
   destroycomponents();
   destroyremainingwindows();
+  // The program ends as after a close, and then through its report.
+  if (windowsystemlost()) raisewindowsystemlost();
+}
+
+void tcustomapplication::notifyterminated() {
+  for (size_t i = 0; i < fterminatedhandlers.size(); ++i) {
+    notifyhandler handler = fterminatedhandlers[i].handler;
+    handler();
+  }
+}
+
+void tcustomapplication::endsession() {
+  endprogram([this] {
+    {
+      finally clear{[this] { frunning = false; }};
+      notifyterminated();
+    }
+    destroycomponents();
+    destroyremainingwindows();
+  });
 }
 
 // ---- tguiapplication ------------------------------------------------------------------
@@ -255,10 +229,10 @@ tguiapplication::tguiapplication() {
     // that choose that font must be known first.
     readfontaliases(commandline());
     fwindowsystem = thefactory ? thefactory() : std::make_unique<tmemorywindowsystem>();
-    openwakepipe();
+    openwakeup();
   } catch (...) {
     theapplication = nullptr;
-    closewakepipe();
+    closewakeup();
     throw;
   }
 }
@@ -269,19 +243,15 @@ tguiapplication::~tguiapplication() noexcept(false) {
     timers().stop();
     fwindows.clear();
     fwindowsystem.reset();
-    closewakepipe();
+    closewakeup();
     if (theapplication == this) theapplication = nullptr;
   }};
   destroycomponents();
 }
 
-int tguiapplication::wakefd() const { return wakepipe[0]; }
+wakehandlety tguiapplication::wakefd() const { return wakehandle(); }
 
-void tguiapplication::wakeup() {
-  if (wakepipe[1] < 0) return;
-  const char b = wakebyte;
-  [[maybe_unused]] ssize_t n = ::write(wakepipe[1], &b, 1);
-}
+void tguiapplication::wakeup() { signalwakeup(); }
 
 void tguiapplication::destroyfailedform(tcomponent* form) { delete form; }
 
@@ -346,15 +316,7 @@ bool tguiapplication::queryshutdown() {
 }
 
 void tguiapplication::checksignals() {
-  if (wakepipe[0] < 0) return;
-  char buf[64];
-  bool shutdown = false;
-  for (;;) {
-    const ssize_t n = ::read(wakepipe[0], buf, sizeof buf);
-    if (n <= 0) break;
-    shutdown = shutdown || std::find(buf, buf + n, shutdownbyte) != buf + n;
-  }
-  if (shutdown) queryshutdown();
+  if (takewakeups()) queryshutdown();
 }
 
 void tguiapplication::fetchevents() {
@@ -391,7 +353,7 @@ void tguiapplication::waitforevent(int timeoutms) {
   // Every level of the application lock is let go while the loop sleeps.
   const int levels = unlockall();
   finally relock{[&] { relockall(levels); }};
-  fwindowsystem->wait(timeoutms, wakepipe[0]);
+  fwindowsystem->wait(timeoutms, wakehandle());
 }
 
 void tguiapplication::adddoubleclick(tmouseevent& event) {
@@ -462,6 +424,10 @@ void tguiapplication::destroyremainingwindows() {
   for (twindow* w : remaining)
     if (std::find(fwindows.begin(), fwindows.end(), w) != fwindows.end()) w->destroywinid();
 }
+
+bool tguiapplication::windowsystemlost() { return fwindowsystem && fwindowsystem->lost(); }
+
+void tguiapplication::raisewindowsystemlost() { throw eguierror(fwindowsystem->lostmessage()); }
 
 // ---- the process's application ---------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "classes/component.hpp"
 #include "gui/guievents.hpp"
 #include "gui/timer.hpp"
+#include "gui/wakeup.hpp"
 #include "gui/windowsystem.hpp"
 
 class Exception;
@@ -37,8 +38,14 @@ class tcustomapplication : public tcomponent {
 
   // Runs the event loop until termination is requested, tells the
   // terminated handlers, then destroys the owned components, the last
-  // created first, and the window-system windows still open.
+  // created first, and the window-system windows still open. When the loop
+  // ended because the window system was lost, that failure is raised last.
   void run();
+  // The operating system ends the session now, after the program consented
+  // to it, and ends the process as soon as the program returns: the rest of
+  // run (the terminated handlers, the destruction of the forms) and the
+  // program's end run here. Never returns.
+  [[noreturn]] void endsession();
   bool running() const { return frunning; }
   bool terminated() const { return fterminated; }
   bool terminating() const { return fterminating; }
@@ -92,6 +99,10 @@ class tcustomapplication : public tcomponent {
   virtual void waitforevent(int timeoutms) = 0;
   virtual void dispatchevent(tguievent& event) = 0;
   virtual void destroyremainingwindows() = 0;
+  // Whether the window system is gone: every loop, nested ones too, ends.
+  virtual bool windowsystemlost() { return false; }
+  // Raises the failure that the lost window system is.
+  virtual void raisewindowsystemlost() {}
 
   // Lets go of every level the main thread holds; relockall takes them again.
   int unlockall();
@@ -106,6 +117,7 @@ class tcustomapplication : public tcomponent {
     H handler;
   };
   void runidlehandlers();
+  void notifyterminated();
 
   std::vector<entry<terminatequeryhandler>> fterminatequery;
   std::vector<entry<notifyhandler>> fterminatedhandlers;
@@ -165,8 +177,8 @@ class tguiapplication : public tcustomapplication {
   static inline void (*showexceptionhook)(const Exception& e, const widetext& leadingtext) = nullptr;
 
   twindowsystem& windowsystem() { return *fwindowsystem; }
-  // The window system's self-pipe end that wakes the wait (signals write it).
-  int wakefd() const;
+  // What wakes the loop's wait besides the window system (signals set it).
+  wakehandlety wakefd() const;
   // Wakes a blocked wait from any thread or signal handler.
   void wakeup();
 
@@ -198,6 +210,8 @@ class tguiapplication : public tcustomapplication {
   void waitforevent(int timeoutms) override;
   void dispatchevent(tguievent& event) override;
   void destroyremainingwindows() override;
+  bool windowsystemlost() override;
+  void raisewindowsystemlost() override;
 
  private:
   void destroyfailedform(tcomponent* form);

@@ -3,6 +3,8 @@
 // Coordinates are relative to the canvas's origin, which the toolkit moves to
 // each widget's top-left corner before the widget paints; drawing is clipped
 // to the clip rectangle. The window system backend supplies the device.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,9 +19,24 @@ class tfont {
   virtual int descent() const = 0;
   // The font-height rule's measure: ascent plus descent, in pixels.
   int glyphheight() const { return ascent() + descent(); }
-  // The advance width of the text on one line.
+  // The advance width of a short text on one line: a caption, a message line,
+  // a piece of a longer text. Advances add up: a text is as wide as its
+  // pieces together.
   virtual int textwidth(std::u16string_view text) const = 0;
+
+  // The same for a text of any length, measured in pieces and summed in 64
+  // bits, so that no length wraps it.
+  int64_t longtextwidth(std::u16string_view text) const;
+  // How many leading characters of text fit into width pixels, never ending
+  // inside a surrogate pair; their advance goes to *advance.
+  size_t fitcount(std::u16string_view text, int64_t width, int64_t* advance = nullptr) const;
+  // How many leading characters begin left of width: those that fit and the
+  // one that the edge cuts.
+  size_t visiblecount(std::u16string_view text, int64_t width) const;
 };
+
+// The index after the character (one code unit, or a surrogate pair) at index.
+size_t nextcharindex(std::u16string_view text, size_t index);
 
 // Bevelled frame looks: a sunken frame is dark at the top and left.
 enum class framestyle { sunken, raised };

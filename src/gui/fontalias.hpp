@@ -11,7 +11,7 @@
 struct fontaliasty {
   std::string alias;
   std::string name;
-  int height = 0;  // 0: the font's own
+  int height = 0;  // 0: the default glyph height
   int width = 0;
   std::string options;
   double xscale = 1.0;
@@ -29,3 +29,6 @@ void clearfontaliases();
 void readfontaliases(std::vector<std::string>& args);
 
 constexpr std::string_view defaultfontalias = "stf_default";
+// The default font's glyph height unless its alias gives one: the height that
+// the stored forms were laid out for.
+constexpr int defaultglyphheight = 13;

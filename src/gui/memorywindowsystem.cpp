@@ -1,16 +1,14 @@
 #include "gui/memorywindowsystem.hpp"
 
-#include <poll.h>
 
-#include <cerrno>
 
 #include "gui/fontalias.hpp"
 
 namespace {
 
-int defaultglyphheight() {
+int aliasglyphheight() {
   const fontaliasty* a = findfontalias(defaultfontalias);
-  return a && a->height > 0 ? a->height : 13;
+  return a && a->height > 0 ? a->height : defaultglyphheight;
 }
 
 std::string rectname(const rectty& r) {
@@ -63,7 +61,7 @@ int tmemoryfont::textwidth(std::u16string_view text) const {
   return static_cast<int>(text.size()) * charwidth;
 }
 
-tmemorywindowsystem::tmemorywindowsystem() : ffont(defaultglyphheight()) {
+tmemorywindowsystem::tmemorywindowsystem() : ffont(aliasglyphheight()) {
   windowcreateinfo app;
   fappwindow = fnextid++;
   fwindows[fappwindow] = memorywindow{app, {0, 0, 0, 0}};
@@ -125,16 +123,14 @@ void tmemorywindowsystem::fetchevents(std::deque<eventptr>& queue) {
   }
 }
 
-void tmemorywindowsystem::wait(int timeoutms, int wakefd) {
+void tmemorywindowsystem::wait(int timeoutms, wakehandlety wake) {
   if (!fincoming.empty()) return;
   ++fwaits;
   if (onwait) {
     onwait();
     return;
   }
-  pollfd p{wakefd, POLLIN, 0};
-  while (::poll(&p, wakefd >= 0 ? 1 : 0, timeoutms) < 0 && errno == EINTR) {
-  }
+  waitforwakeup(wake, timeoutms);
 }
 
 const memorywindow* tmemorywindowsystem::find(winidty window) const {

@@ -53,8 +53,10 @@ class tmemorywindowsystem final : public twindowsystem {
 
   void fetchevents(std::deque<eventptr>& queue) override;
   bool pending() override { return !fincoming.empty(); }
-  void wait(int timeoutms, int wakefd) override;
+  void wait(int timeoutms, wakehandlety wake) override;
   void flush() override {}
+  bool lost() const override { return flost; }
+  std::string lostmessage() const override { return "Connection to the window system in memory lost"; }
 
   std::unique_ptr<tcanvas> paintcanvas(winidty window, const rectty& area) override;
   tfont* defaultfont() override { return &ffont; }
@@ -66,6 +68,8 @@ class tmemorywindowsystem final : public twindowsystem {
   const std::map<winidty, memorywindow>& windows() const { return fwindows; }
   // Refuses the next window creations (tests of "Can not create window").
   void setrefusecreate(bool value) { frefusecreate = value; }
+  // The connection is gone from now on, as when an X server ends.
+  void lose() { flost = true; }
   // Number of waits that blocked (the loop found nothing to do).
   int waits() const { return fwaits; }
   // Called at each wait instead of blocking when set; lets a test feed the
@@ -85,4 +89,5 @@ class tmemorywindowsystem final : public twindowsystem {
   winidty fcapture = 0;
   int fwaits = 0;
   bool frefusecreate = false;
+  bool flost = false;
 };

@@ -4,9 +4,11 @@
 // keeps its windows in memory serves the tests.
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "gui/canvas.hpp"
 #include "gui/guievents.hpp"
+#include "gui/wakeup.hpp"
 
 struct windowcreateinfo {
   rectty clientrect;  // screen coordinates of the client area, kept exactly
@@ -48,12 +50,17 @@ class twindowsystem {
   virtual void fetchevents(std::deque<eventptr>& queue) = 0;
   // Whether the window system holds an event that fetchevents would deliver.
   virtual bool pending() = 0;
-  // Blocks until the window system has an event, wakefd is readable, or
+  // Blocks until the window system has an event, the wake-up is set, or
   // timeoutms milliseconds have passed (-1: no time-out). Returns at once
   // when an event is already held.
-  virtual void wait(int timeoutms, int wakefd) = 0;
+  virtual void wait(int timeoutms, wakehandlety wake) = 0;
   // Sends what was drawn and requested to the window system.
   virtual void flush() = 0;
+  // Whether the connection to the window system is gone (its server ended):
+  // every later request does nothing, and the event loops end.
+  virtual bool lost() const { return false; }
+  // What a lost connection is reported as, naming what was lost.
+  virtual std::string lostmessage() const { return {}; }
 
   // A canvas over the area of the window (client coordinates); what is drawn
   // reaches the window when the canvas is destroyed.

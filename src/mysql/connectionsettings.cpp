@@ -1,15 +1,8 @@
 #include "mysql/connectionsettings.hpp"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
+#include "mysql/settingsfile.hpp"
 #include "rtl/exception.hpp"
 
 namespace {
@@ -20,15 +13,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string homedir() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
-}
-
-[[noreturn]] void fail(const std::string& path, std::string_view what) {
-  throw Exception("Connection settings file \"" + path + "\": " + std::string(what));
-}
+[[noreturn]] void fail(const std::string& path, std::string_view what) { failsettingsfile(path, what); }
 
 [[noreturn]] void failline(const std::string& path, int line, std::string_view what) {
   fail(path, "line " + std::to_string(line) + ": " + std::string(what));
@@ -46,17 +31,8 @@ std::string keyformessage(std::string_view key) {
 
 }  // namespace
 
-std::vector<std::string> connectionsettingspaths() {
-  std::vector<std::string> paths;
-  // Relative values of XDG_CONFIG_HOME are to be ignored.
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') {
-    paths.push_back(std::string(xdg) + "/fenwright/connection.conf");
-  } else if (std::string home = homedir(); !home.empty()) {
-    paths.push_back(home + "/.config/fenwright/connection.conf");
-  }
-  paths.push_back("/etc/fenwright/connection.conf");
-  return paths;
+void failsettingsfile(const std::string& path, std::string_view what) {
+  throw Exception("Connection settings file \"" + path + "\": " + std::string(what));
 }
 
 connectionsettings readconnectionsettings() {
@@ -68,26 +44,9 @@ connectionsettings readconnectionsettings() {
 }
 
 connectionsettings readconnectionsettingsfile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    fail(path, std::string("cannot be opened: ") + std::strerror(errno));
-  }
-  struct stat st {};
-  std::string content;
-  bool readok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (readok) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
-    readok = n == 0;
-  }
-  const int readerrno = errno;
-  close(fd);
-  if (!readok)
-    fail(path, S_ISREG(st.st_mode) ? std::string("cannot be read: ") + std::strerror(readerrno)
-                                   : std::string("is not a regular file"));
-
+  const settingsfile file = readsettingsfile(path);
+  if (!file.found) return {};
+  const std::string& content = file.content;
   connectionsettings result;
   result.file = path;
   bool insection = false, sawhost = false, sawpassword = false;
@@ -125,7 +84,6 @@ connectionsettings readconnectionsettingsfile(const std::string& path) {
       failline(path, lineno, keyformessage(key) + "; known are host and password");
     }
   }
-  if (!result.password.empty() && (st.st_mode & (S_IRGRP | S_IROTH)))
-    fail(path, "holds a password and can be read by group or others; its mode must be 0600");
+  if (!result.password.empty() && !file.othersreadable.empty()) fail(path, file.othersreadable);
   return result;
 }

@@ -2,18 +2,23 @@
 // The settings the installation supplies for the connection: the server's host
 // name and the password. They live in connection.conf, first found of
 // $XDG_CONFIG_HOME/fenwright/ (default ~/.config/fenwright/) and
-// /etc/fenwright/:
+// /etc/fenwright/ on Linux, of %APPDATA%\fenwright\ and the program's folder on
+// Windows:
 //
 //   [connection]
 //   host=db.example.org
 //   password=...
 //
-// A missing file or key gives an empty value. A malformed line, an unknown key
-// or a password in a file that group or others can read fails with an
-// Exception naming the file (and line); the password itself never appears in
-// a message.
+// A missing file or key gives an empty value. Anything but a regular file (a
+// symlink to one is fine) of at most maxsettingsfilesize bytes, a malformed
+// line, an unknown key or a password in a file that others can read (group or
+// others on Linux, anybody but its owner, the system and the administrators on
+// Windows) fails at once with an Exception naming the file (and line); the
+// password itself never appears in a message.
 #include <string>
 #include <vector>
+
+#include "mysql/settingsfile.hpp"
 
 struct connectionsettings {
   std::string host;
@@ -21,8 +26,6 @@ struct connectionsettings {
   std::string file;  // the file read; empty when there was none
 };
 
-// The places looked at, in order.
-std::vector<std::string> connectionsettingspaths();
 connectionsettings readconnectionsettings();
 // Reads one file; a missing file gives empty values.
 connectionsettings readconnectionsettingsfile(const std::string& path);

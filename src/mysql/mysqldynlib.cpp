@@ -1,16 +1,19 @@
 #include "mysql/mysqldynlib.hpp"
 
-#include <dlfcn.h>
-
 #include <memory>
 
+#include "rtl/dynlib.hpp"
 #include "rtl/exception.hpp"
 
 dynlibinfoty mysqldynlib;
 mysqlapity mysqlapi{};
 
 namespace {
+#if defined(_WIN32)
+constexpr const char* defaultlibnames[] = {"libmysql.dll"};
+#else
 constexpr const char* defaultlibnames[] = {"libmariadb.so.3", "libmysqlclient.so.21"};
+#endif
 
 template <auto M>
 void assignto(void* address) {
@@ -77,7 +80,7 @@ void clearentries() { mysqlapi = mysqlapity{}; }
 
 // Unloads; the record forgets the module only when the system let it go.
 void unload() {
-  if (dlclose(mysqldynlib.libhandle) == 0) {
+  if (freelibrary(mysqldynlib.libhandle)) {
     mysqldynlib.libhandle = nullptr;
     mysqldynlib.libname.clear();
     clearentries();
@@ -126,7 +129,7 @@ void initializemysql(std::span<const std::string> libnames) {
     if (names.empty()) names = libnamesoverride();
     if (names.empty()) names.assign(std::begin(defaultlibnames), std::end(defaultlibnames));
     for (const std::string& name : names) {
-      mysqldynlib.libhandle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+      mysqldynlib.libhandle = loadlibrary(name);
       if (mysqldynlib.libhandle) {
         mysqldynlib.libname = name;
         break;
@@ -141,7 +144,7 @@ void initializemysql(std::span<const std::string> libnames) {
       throw Exception(loadfailure + "Library " + list + " not found.");
     }
     for (const funcinfoty& f : requiredfuncs) {
-      void* address = dlsym(mysqldynlib.libhandle, f.name);
+      void* address = getprocaddress(mysqldynlib.libhandle, f.name);
       if (!address) {
         std::string message = loadfailure + "Library \"" + mysqldynlib.libname + "\": Function \"" +
                               f.name + "\" not found.";
@@ -151,7 +154,7 @@ void initializemysql(std::span<const std::string> libnames) {
       f.assign(address);
     }
   }
-  for (const funcinfoty& f : optionalfuncs) f.assign(dlsym(mysqldynlib.libhandle, f.name));
+  for (const funcinfoty& f : optionalfuncs) f.assign(getprocaddress(mysqldynlib.libhandle, f.name));
   ++mysqldynlib.refcount;
 }
 

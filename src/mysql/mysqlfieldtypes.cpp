@@ -95,6 +95,11 @@ mysqlresultbinding mysqlfieldbinding(TFieldType type, int32_t size) {
 mysqlbindarray::mysqlbindarray(size_t count, bool layout51)
     : frecords(count), fcount(count), flayout51(layout51) {}
 
+MYSQL_BIND* mysqlbindarray::record(size_t index) const {
+  auto* bytes = reinterpret_cast<unsigned char*>(const_cast<MYSQL_BIND*>(frecords.data()));
+  return reinterpret_cast<MYSQL_BIND*>(bytes + index * (flayout51 ? sizeof(MYSQL_BIND) : sizeof(mysql50bind)));
+}
+
 namespace {
 // The members live at different places in the two layouts; each accessor
 // picks the record's view once.
@@ -108,7 +113,7 @@ decltype(auto) withrecord(const MYSQL_BIND& record, bool layout51, F&& f) {
 
 void mysqlbindarray::set(size_t index, unsigned long* length, my_bool* isnull,
                          enum_field_types buffertype, unsigned long bufferlength) {
-  withrecord(frecords[index], flayout51, [&](auto& b) {
+  withrecord(*record(index), flayout51, [&](auto& b) {
     b.length = length;
     b.is_null = isnull;
     b.buffer_type = buffertype;
@@ -117,28 +122,28 @@ void mysqlbindarray::set(size_t index, unsigned long* length, my_bool* isnull,
 }
 
 void mysqlbindarray::setbuffer(size_t index, void* buffer, unsigned long bufferlength) {
-  withrecord(frecords[index], flayout51, [&](auto& b) {
+  withrecord(*record(index), flayout51, [&](auto& b) {
     b.buffer = buffer;
     b.buffer_length = bufferlength;
   });
 }
 
 void* mysqlbindarray::buffer(size_t index) const {
-  return withrecord(frecords[index], flayout51, [](auto& b) { return b.buffer; });
+  return withrecord(*record(index), flayout51, [](auto& b) { return b.buffer; });
 }
 
 unsigned long mysqlbindarray::bufferlength(size_t index) const {
-  return withrecord(frecords[index], flayout51, [](auto& b) { return b.buffer_length; });
+  return withrecord(*record(index), flayout51, [](auto& b) { return b.buffer_length; });
 }
 
 enum_field_types mysqlbindarray::buffertype(size_t index) const {
-  return withrecord(frecords[index], flayout51, [](auto& b) { return b.buffer_type; });
+  return withrecord(*record(index), flayout51, [](auto& b) { return b.buffer_type; });
 }
 
 unsigned long* mysqlbindarray::length(size_t index) const {
-  return withrecord(frecords[index], flayout51, [](auto& b) { return b.length; });
+  return withrecord(*record(index), flayout51, [](auto& b) { return b.length; });
 }
 
 my_bool* mysqlbindarray::isnull(size_t index) const {
-  return withrecord(frecords[index], flayout51, [](auto& b) { return b.is_null; });
+  return withrecord(*record(index), flayout51, [](auto& b) { return b.is_null; });
 }

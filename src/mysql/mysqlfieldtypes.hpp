@@ -69,12 +69,32 @@ struct mysql50bind {
   void (*fetch_result)(mysql50bind*, MYSQL_FIELD*, unsigned char** row);
   void (*skip_result)(mysql50bind*, MYSQL_FIELD*, unsigned char** row);
 };
+// The two layouts as this ABI lays them out: 112 and 112 bytes on 64-bit
+// Linux, 96 and 104 on 64-bit Windows (a long has 32 bits there), 60 and 64
+// on 32-bit x86.
+#if defined(__x86_64__) && !defined(_WIN32)
 static_assert(sizeof(mysql50bind) == 112 && offsetof(mysql50bind, buffer_type) == 32 &&
                   offsetof(mysql50bind, buffer_length) == 40,
               "the 5.0 bind record on this ABI");
 static_assert(sizeof(MYSQL_BIND) == 112 && offsetof(MYSQL_BIND, buffer_length) == 64 &&
                   offsetof(MYSQL_BIND, buffer_type) == 96,
               "the library's bind record is the 5.1 one");
+#elif defined(__x86_64__)
+static_assert(sizeof(mysql50bind) == 96 && offsetof(mysql50bind, buffer_type) == 32 &&
+                  offsetof(mysql50bind, buffer_length) == 36,
+              "the 5.0 bind record on this ABI");
+static_assert(sizeof(MYSQL_BIND) == 104 && offsetof(MYSQL_BIND, buffer_length) == 64 &&
+                  offsetof(MYSQL_BIND, buffer_type) == 84,
+              "the library's bind record is the 5.1 one");
+#elif defined(__i386__)
+static_assert(sizeof(mysql50bind) == 60 && offsetof(mysql50bind, buffer_type) == 16 &&
+                  offsetof(mysql50bind, buffer_length) == 20,
+              "the 5.0 bind record on this ABI");
+static_assert(sizeof(MYSQL_BIND) == 64 && offsetof(MYSQL_BIND, buffer_length) == 32 &&
+                  offsetof(MYSQL_BIND, buffer_type) == 52,
+              "the library's bind record is the 5.1 one");
+#endif
+static_assert(sizeof(mysql50bind) <= sizeof(MYSQL_BIND));
 
 // An array of bind records, all bytes zero when made, in one of the two
 // layouts. Only the members the system sets are reachable.
@@ -86,8 +106,9 @@ class mysqlbindarray {
   size_t count() const { return fcount; }
   bool layout51() const { return flayout51; }
   // What the client library takes: the first record.
-  MYSQL_BIND* data() { return frecords.empty() ? nullptr : frecords.data(); }
-  MYSQL_BIND* record(size_t index) { return &frecords[index]; }
+  MYSQL_BIND* data() { return fcount == 0 ? nullptr : record(0); }
+  // The record at index, laid out as the array's layout says.
+  MYSQL_BIND* record(size_t index) const;
 
   void set(size_t index, unsigned long* length, my_bool* isnull,
            enum_field_types buffertype, unsigned long bufferlength);
@@ -101,7 +122,8 @@ class mysqlbindarray {
   static constexpr size_t recordsize = sizeof(MYSQL_BIND);
 
  private:
-  // Both layouts have the same size, so the library's records hold either.
+  // Records of the 5.0 layout follow each other at their own size, which
+  // is the smaller one on some ABIs; the storage is the larger kind.
   std::vector<MYSQL_BIND> frecords;
   size_t fcount = 0;
   bool flayout51 = true;

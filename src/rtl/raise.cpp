@@ -1,14 +1,9 @@
 #include "rtl/raise.hpp"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
-#include <pthread.h>
 #include <unwind.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <typeinfo>
 
@@ -17,48 +12,10 @@
 
 namespace {
 
-struct stackrange {
-  uintptr_t low = 0;
-  uintptr_t high = 0;
-  bool known = false;
-};
-
-thread_local stackrange tstack;
 thread_local raiserecord tforeign;
 thread_local bool tpending = false;
 thread_local void* tpendingaddress = nullptr;
 thread_local void* tpendingframe = nullptr;
-
-const stackrange& currentstack() {
-  if (!tstack.known) {
-    tstack.known = true;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      void* addr = nullptr;
-      size_t size = 0;
-      if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-        tstack.low = reinterpret_cast<uintptr_t>(addr);
-        tstack.high = tstack.low + size;
-      }
-      pthread_attr_destroy(&attr);
-    }
-  }
-  return tstack;
-}
-
-using cxathrowty = void (*)(void*, std::type_info*, void (*)(void*));
-
-cxathrowty realcxathrow() {
-  static const cxathrowty real = [] {
-    auto f = reinterpret_cast<cxathrowty>(dlsym(RTLD_NEXT, "__cxa_throw"));
-    if (!f) {
-      std::fputs("fenwright: the C++ run-time's __cxa_throw was not found\n", stderr);
-      std::abort();
-    }
-    return f;
-  }();
-  return real;
-}
 
 // The call instruction that a return address follows. A throw is raised there:
 // the return address itself may already lie on the next line, or in the next
@@ -76,12 +33,6 @@ void* callsite(void* returnaddress) {
 // non-first base) is found; `object` is adjusted to that base.
 bool isa(const std::type_info& base, const std::type_info* type, void*& object) {
   return base.__do_catch(type, &object, 1);
-}
-
-bool inprogram(void* address) {
-  Dl_info program{}, found{};
-  return dladdr(reinterpret_cast<void*>(&walkcallers), &program) != 0 && dladdr(address, &found) != 0 &&
-         found.dli_fbase == program.dli_fbase;
 }
 
 // The return addresses that the unwinder finds beyond the frame that resumes
@@ -114,7 +65,7 @@ int unwoundcallers(void* returnaddress, void** callers, int max) {
 // chain, unless a library threw: the libraries keep no chain, and following
 // it would skip them and the program's routine that called into them.
 int throwcallers(void* returnaddress, void* frame, void** callers) {
-  if (!inprogram(returnaddress))
+  if (!inprogramimage(returnaddress))
     if (const int n = unwoundcallers(returnaddress, callers, Exception::maxcallers); n > 0) return n;
   return walkcallers(frame, callers, Exception::maxcallers);
 }
@@ -133,22 +84,29 @@ void record(void* object, const std::type_info* type, void* address, void* const
 
 }  // namespace
 
-__attribute__((no_sanitize_address)) int walkcallers(void* frame, void** callers, int max) {
-  const stackrange& stack = currentstack();
-  auto fp = reinterpret_cast<uintptr_t>(frame);
-  int n = 0;
-  while (n < max) {
-    if (fp == 0 || fp % sizeof(void*) != 0 || fp < stack.low ||
-        fp + 2 * sizeof(void*) > stack.high)
-      break;
-    void* const* f = reinterpret_cast<void* const*>(fp);
-    if (!f[1]) break;
-    callers[n++] = f[1];
-    const auto next = reinterpret_cast<uintptr_t>(f[0]);
-    if (next <= fp) break;
-    fp = next;
+void raisethrow(void* object, std::type_info* type, void (*destructor)(void*), void* returnaddress,
+                void* frame) {
+  void* address = callsite(returnaddress);
+  void* callers[Exception::maxcallers];
+  int count = 0;
+  if (tpending) {
+    tpending = false;
+    address = tpendingaddress;
+    count = walkcallers(tpendingframe, callers, Exception::maxcallers);
+  } else {
+    count = throwcallers(returnaddress, frame, callers);
   }
-  return n;
+  if (void* base = object; isa(typeid(std::bad_alloc), type, base)) {
+    // The heap could not serve a request: the run-time's heap overflow, which
+    // raises the one out-of-memory object made at start instead. The hook is
+    // the run-time's own, given the callers that the frame chain would miss;
+    // without it the error ends the program.
+    if (destructor) destructor(object);
+    abi::__cxa_free_exception(object);
+    if (errorproc) runerrortoexcept(203, address, callers, count);
+    runerror(203, address, frame);
+  }
+  record(object, type, address, callers, count);
 }
 
 void setnextraise(void* address, void* frame) {
@@ -170,41 +128,4 @@ raiserecord caughtraise(const std::exception_ptr& object) {
     r = tforeign;
   }
   return r;
-}
-
-void threadstack(void*& low, void*& high) {
-  const stackrange& s = currentstack();
-  low = reinterpret_cast<void*>(s.low);
-  high = reinterpret_cast<void*>(s.high);
-}
-
-// Every throw of the program comes here first (this definition in the program
-// takes precedence over the C++ run-time's, and over a sanitizer's interceptor,
-// which is the next one in line and still runs).
-extern "C" __attribute__((noinline, noreturn)) void __cxa_throw(void* object, std::type_info* type,
-                                                               void (*destructor)(void*)) {
-  void* const* frame = static_cast<void* const*>(__builtin_frame_address(0));
-  void* address = callsite(__builtin_return_address(0));
-  void* callers[Exception::maxcallers];
-  int count = 0;
-  if (tpending) {
-    tpending = false;
-    address = tpendingaddress;
-    count = walkcallers(tpendingframe, callers, Exception::maxcallers);
-  } else {
-    count = throwcallers(__builtin_return_address(0), frame[0], callers);
-  }
-  if (void* base = object; isa(typeid(std::bad_alloc), type, base)) {
-    // The heap could not serve a request: the run-time's heap overflow, which
-    // raises the one out-of-memory object made at start instead. The hook is
-    // the run-time's own, given the callers that the frame chain would miss;
-    // without it the error ends the program.
-    if (destructor) destructor(object);
-    abi::__cxa_free_exception(object);
-    if (errorproc) runerrortoexcept(203, address, callers, count);
-    runerror(203, address, frame[0]);
-  }
-  record(object, type, address, callers, count);
-  realcxathrow()(object, type, destructor);
-  __builtin_unreachable();
 }

@@ -7,6 +7,7 @@
 // that is being handled. A `std::bad_alloc` (the heap failing a request) is
 // not thrown at all: it is run-time error 203, the one `EOutOfMemory`.
 #include <exception>
+#include <typeinfo>
 
 #include "rtl/exception.hpp"
 
@@ -18,8 +19,21 @@ struct raiserecord {
 
 // The return addresses of the frame chain from `frame` on, innermost first, at
 // most `max`. Stops at a missing address or frame, at a frame that does not lie
-// above the one before, and at a frame outside the thread's stack.
+// above the one before, and at a frame outside the thread's stack. A frame is
+// what the platform's walk starts from: the frame pointer of the routine where
+// the frame chain is the ABI's, its stack pointer where only the unwinder
+// knows the frames (64-bit Windows).
 int walkcallers(void* frame, void** callers, int max);
+
+// What the platform's hook into every throw does before the C++ run-time
+// throws: stamps the object with its raise (the throwing call and its
+// callers), given the throw's return address and the thrower's frame. A
+// `std::bad_alloc` does not come back: it is raised as run-time error 203.
+void raisethrow(void* object, std::type_info* type, void (*destructor)(void*), void* returnaddress,
+                void* frame);
+
+// Whether the code address lies in the program's own image (not in a library).
+bool inprogramimage(const void* address);
 
 // The next throw on this thread is raised at `address`, its callers walked from
 // `frame`: how a fault or a failed check names its own place.

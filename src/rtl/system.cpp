@@ -1,18 +1,17 @@
 #include "rtl/system.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <clocale>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "rtl/backtrace.hpp"
 #include "rtl/errorboxchannel.hpp"
 #include "rtl/faults.hpp"
+#include "rtl/processstart.hpp"
 #include "rtl/raise.hpp"
 #include "rtl/runerrors.hpp"
+#include "rtl/stdhandles.hpp"
 
 int exitcode = 0;
 int inoutres = 0;
@@ -28,20 +27,21 @@ bool channelsopen = true;
 std::span<const unitinfo> programunits;
 size_t initialisedunits = 0;
 
-void writefd(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) return;  // nobody to tell; the exit code still tells the failure
-    text.remove_prefix(size_t(n));
-  }
-}
-
 void writechannel(int fd, std::string_view text) {
   if (!channelsopen) return;
   if (windowprogram)
     errorboxchannel::write(text);
   else
-    writefd(fd, text);
+    writestdhandle(fd, text);
+}
+
+// Inside the catch block of an exception that no handler is left for.
+void reportunhandled() {
+  exitcode = 217;
+  try {
+    unhandledexceptionhook();
+  } catch (...) {
+  }
 }
 
 void finaliseunits() {
@@ -52,28 +52,9 @@ void finaliseunits() {
     } catch (...) {
       // No handler is left above a finalisation: it is reported like one
       // that leaves the body.
-      exitcode = 217;
-      try {
-        unhandledexceptionhook();
-      } catch (...) {
-      }
+      reportunhandled();
     }
   }
-}
-
-bool teststderr() {
-  if (fcntl(2, F_GETFD) != -1) return true;
-  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd >= 0 && fd != 2) close(fd);  // 0 or 1 were closed as well; leave them be
-  return false;
-}
-
-// Before main: the program's first files and connections come later.
-const bool stderrpresent = teststderr();
-
-bool stdoutisdevice() {
-  struct stat st;
-  return !windowprogram && fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 }  // namespace
@@ -82,8 +63,6 @@ std::vector<std::string>& commandline() {
   static std::vector<std::string> args;
   return args;
 }
-
-bool stderrhandlepresent() { return stderrpresent; }
 
 void setwindowprogram(bool value) { windowprogram = value; }
 bool iswindowprogram() { return windowprogram; }
@@ -110,7 +89,7 @@ void runerror(int number, void* address, void* frame) {
   // Last resort: no exception can be made of it; end the program here.
   exitcode = number;
   finaliseunits();
-  const int maxlines = stdoutisdevice() ? 9 : 257;
+  const int maxlines = !windowprogram && stdoutisdevice() ? 9 : 257;
   std::vector<void*> frames(static_cast<size_t>(maxlines));
   const int n = walkcallers(frame, frames.data(), maxlines);
   writestdout("Runtime error " + std::to_string(number) + " at " + hexaddress(address) + "\r\n");
@@ -118,10 +97,11 @@ void runerror(int number, void* address, void* frame) {
   for (int i = 0; i < n; ++i) writestdout(backtraceline(frames[size_t(i)], true) + "\r\n");
   writestdout("\r\n");
   closetextchannels();
-  _exit(number);
+  exitprocessnow(number);
 }
 
 int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*body)()) {
+  secureprocessstart();
   commandline().assign(argv, argv + argc);
   // The system code page and the keyboard's input method are the locale's
   // character set; numbers and messages keep the C locale's forms.
@@ -138,13 +118,20 @@ int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*bo
     }
     body();
   } catch (...) {
-    exitcode = 217;
-    try {
-      unhandledexceptionhook();
-    } catch (...) {
-    }
+    reportunhandled();
   }
   finaliseunits();
   closetextchannels();
   return exitcode;
+}
+
+void endprogram(const std::function<void()>& rest) {
+  try {
+    rest();
+  } catch (...) {
+    reportunhandled();
+  }
+  finaliseunits();
+  closetextchannels();
+  std::exit(exitcode);
 }

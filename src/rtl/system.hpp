@@ -3,6 +3,7 @@
 // order, the program body, the report of an exception that leaves the body,
 // finalisation of the initialised units in reverse order, the exit code; the
 // standard text channels, and run-time errors.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ struct unitinfo {
 // the exit code to 217. Returns the exit code.
 int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*body)());
 
+// Ends the program from inside its body, as if the body had returned after
+// running `rest`: an exception that leaves `rest` takes the unhandled-exception
+// path, then the units are finalised, the text channels closed, and the
+// process ends with the exit code. For an operating system that ends the
+// process as soon as the program has answered it.
+[[noreturn]] void endprogram(const std::function<void()>& rest);
+
 // The process's exit code, 0 until something sets it.
 extern int exitcode;
 
@@ -39,8 +47,7 @@ extern unhandledhookty unhandledexceptionhook;
 void catchunhandledexception();
 
 // Whether the process has a standard-error handle: descriptor 2 was open when
-// the process started. A closed one is taken by /dev/null at once, so that no
-// file or connection opened later lands on it and is mistaken for it.
+// the process started (see processstart.hpp; a closed one is filled at once).
 bool stderrhandlepresent();
 
 // Standard text channels. A console program writes them to descriptors 1 and

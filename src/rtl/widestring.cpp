@@ -1,79 +1,5 @@
 #include "rtl/widestring.hpp"
 
-#include <iconv.h>
-#include <langinfo.h>
-
-#include <cerrno>
-#include <cstring>
-#include <memory>
-
-namespace {
-
-bool isutf8(const std::string& codeset) {
-  return codeset == "UTF-8" || codeset == "utf8" || codeset == "UTF8";
-}
-
-bool isascii7(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-bool isascii7(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-struct iconvcloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-using iconvhandle = std::unique_ptr<void, iconvcloser>;
-
-iconvhandle openconverter(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  return iconvhandle(cd);
-}
-
-// Runs iconv over the whole input; on a sequence that cannot be converted, emits
-// the replacement and skips one input unit of unitsize bytes.
-std::string convert(iconv_t cd, const char* in, size_t inlen, size_t unitsize,
-                    std::string_view replacement) {
-  std::string out;
-  out.resize(inlen * 2 + 16);
-  char* src = const_cast<char*>(in);
-  size_t srcleft = inlen;
-  size_t used = 0;
-  while (srcleft > 0) {
-    char* dst = out.data() + used;
-    size_t dstleft = out.size() - used;
-    size_t r = iconv(cd, &src, &srcleft, &dst, &dstleft);
-    used = out.size() - dstleft;
-    if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-    } else {  // EILSEQ or EINVAL: replace one unit and go on
-      if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
-      std::memcpy(out.data() + used, replacement.data(), replacement.size());
-      used += replacement.size();
-      size_t skip = std::min(unitsize, srcleft);
-      src += skip;
-      srcleft -= skip;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  out.resize(used);
-  return out;
-}
-
-}  // namespace
-
-std::string syscodeset() {
-  const char* cs = nl_langinfo(CODESET);
-  return cs && *cs ? cs : "ANSI_X3.4-1968";
-}
-
 widetext utf8towide(std::string_view text) {
   widetext out;
   out.reserve(text.size());
@@ -148,45 +74,20 @@ bool tryutf8towide(std::string_view text, widetext& out) {
   return true;
 }
 
-bool trysystowide(std::string_view text, widetext& out) {
-  if (isascii7(text)) {
-    out.assign(text.begin(), text.end());
-    return true;
-  }
-  const std::string cs = syscodeset();
-  if (isutf8(cs)) return tryutf8towide(text, out);
-  iconvhandle cd = openconverter("UTF-16LE", cs.c_str());
-  if (!cd) return false;
-  std::string bytes(text.size() * 4 + 4, '\0');
-  char* src = const_cast<char*>(text.data());
-  size_t srcleft = text.size();
-  char* dst = bytes.data();
-  size_t dstleft = bytes.size();
-  if (iconv(static_cast<iconv_t>(cd.get()), &src, &srcleft, &dst, &dstleft) ==
-          static_cast<size_t>(-1) ||
-      srcleft != 0)
-    return false;
-  bytes.resize(bytes.size() - dstleft);
-  out.assign(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-  return true;
+
+char32_t nextcodepoint(std::u16string_view text, size_t& index) {
+  char32_t cp = text[index++];
+  if (cp >= 0xD800 && cp < 0xDC00 && index < text.size() && text[index] >= 0xDC00 &&
+      text[index] < 0xE000)
+    return 0x10000 + ((cp - 0xD800) << 10) + (text[index++] - 0xDC00);
+  return cp >= 0xD800 && cp < 0xE000 ? U'?' : cp;
 }
 
 std::string widetoutf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      out.push_back('?');  // a lone surrogate has no UTF-8 form
-      continue;
-    }
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = nextcodepoint(text, i);
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -212,38 +113,7 @@ widetext latin1towide(std::string_view text) {
   return out;
 }
 
-widetext systowide(std::string_view text) {
-  if (isascii7(text)) return widetext(text.begin(), text.end());
-  const std::string cs = syscodeset();
-  if (isutf8(cs)) return utf8towide(text);
-  iconvhandle cd = openconverter("UTF-16LE", cs.c_str());
-  if (!cd) return latin1towide(text);
-  const std::string bytes = convert(static_cast<iconv_t>(cd.get()), text.data(), text.size(), 1,
-                                    std::string_view("?\0", 2));
-  widetext out(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-  return out;
-}
 
-std::string widetosys(std::u16string_view text) {
-  if (isascii7(text)) return std::string(text.begin(), text.end());
-  const std::string cs = syscodeset();
-  if (isutf8(cs)) return widetoutf8(text);
-  iconvhandle cd = openconverter(cs.c_str(), "UTF-16LE");
-  std::string in(text.size() * 2, '\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    in[2 * i] = static_cast<char>(text[i] & 0xFF);
-    in[2 * i + 1] = static_cast<char>(text[i] >> 8);
-  }
-  if (!cd) {
-    std::string out;
-    for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
-  }
-  return convert(static_cast<iconv_t>(cd.get()), in.data(), in.size(), 2, "?");
-}
 
 char asciiupper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

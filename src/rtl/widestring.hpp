@@ -18,6 +18,9 @@ widetext utf8towide(std::string_view text);
 bool trysystowide(std::string_view text, widetext& out);
 bool tryutf8towide(std::string_view text, widetext& out);
 std::string widetoutf8(std::u16string_view text);
+// The code point at index, which moves past it (past both halves of a
+// surrogate pair); a lone surrogate, which has no other form, reads as "?".
+char32_t nextcodepoint(std::u16string_view text, size_t& index);
 // Each byte becomes the code unit of the same value (ISO 8859-1).
 widetext latin1towide(std::string_view text);
 

@@ -64,8 +64,9 @@ xserver::xserver() {
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
     }
-    // Without -noreset the server starts afresh whenever its last client
-    // leaves: it refuses connections meanwhile, and drops the keyboard map a
+    // -noreset: a server that resets as its last client leaves refuses the
+    // clients that come meanwhile, such as a window manager whose readiness
+    // a test is probing with short connections, and drops the keyboard map a
     // test set and the keys it holds down.
     ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
              "tcp", "-noreset", static_cast<char*>(nullptr));

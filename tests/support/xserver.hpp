@@ -8,9 +8,9 @@ namespace fwtest {
 
 class xserver {
  public:
-  // Starts Xvfb with one 1280x1024x24 screen and no TCP listener, keeping its
-  // state when clients come and go; waits until it accepts connections.
-  // Throws std::runtime_error when it does not start.
+  // Starts Xvfb with one 1280x1024x24 screen, no TCP listener and no reset
+  // when its last client leaves; waits until it accepts connections. Throws
+  // std::runtime_error when it does not start.
   xserver();
   ~xserver();
   xserver(const xserver&) = delete;

@@ -105,43 +105,46 @@ void tcustomedit::dofontheightdelta(int delta) { setbounds_cy(bounds_cy() + delt
 
 rectty tcustomedit::textarea() const { return clientrect(); }
 
-int tcustomedit::caretx() const {
+int64_t tcustomedit::prefixwidth(size_t count) const {
   tfont* f = font();
-  int width = f ? f->textwidth(std::u16string_view(fmodel.text()).substr(0, fmodel.caret())) : 0;
-  return textarea().x - fscroll + width;
+  return f ? f->longtextwidth(std::u16string_view(fmodel.text()).substr(0, count)) : 0;
+}
+
+int tcustomedit::caretx() const {
+  // A caret scrolled out of sight stands just beyond the edge it lies behind.
+  const rectty area = textarea();
+  const int64_t x = prefixwidth(fmodel.caret()) - fscroll;
+  return area.x + static_cast<int>(std::clamp<int64_t>(x, -1, area.cx));
 }
 
 size_t tcustomedit::indexatx(int x) const {
   tfont* f = font();
-  const widetext& t = fmodel.text();
+  const std::u16string_view t(fmodel.text());
   if (!f || t.empty()) return 0;
-  int local = x - textarea().x + fscroll;
-  auto prefix = [&](size_t n) { return f->textwidth(std::u16string_view(t).substr(0, n)); };
-  // Prefix widths grow with the length: search for the first boundary at or
-  // beyond x, then take the nearer of it and the one before.
-  size_t lo = 0, hi = t.size();
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (prefix(mid) < local) lo = mid + 1;
-    else hi = mid;
+  const int64_t local = int64_t(x) - textarea().x + fscroll;
+  if (local <= 0) return 0;
+  // The boundary at or before x, or the next one when that is nearer.
+  int64_t before = 0;
+  size_t index = f->fitcount(t, local, &before);
+  if (index < t.size()) {
+    const size_t next = nextcharindex(t, index);
+    const int64_t after = before + f->textwidth(t.substr(index, next - index));
+    if (after - local <= local - before) index = next;
   }
-  if (lo > 0 && local - prefix(lo - 1) < prefix(lo) - local) --lo;
-  // Never between the halves of a surrogate pair.
-  if (lo > 0 && lo < t.size() && t[lo] >= 0xDC00 && t[lo] <= 0xDFFF) --lo;
-  return lo;
+  return index;
 }
 
 void tcustomedit::scrolltocaret() {
   tfont* f = font();
   if (!f) return;
   const rectty area = textarea();
-  int x = f->textwidth(std::u16string_view(fmodel.text()).substr(0, fmodel.caret()));
-  int old = fscroll;
+  const int64_t total = f->longtextwidth(fmodel.text());
+  const int64_t x = fmodel.caret() >= fmodel.text().size() ? total : prefixwidth(fmodel.caret());
+  const int64_t old = fscroll;
   if (x - fscroll > area.cx - 1) fscroll = x - area.cx + 1;
   if (x - fscroll < 0) fscroll = x;
   // Never leave empty room on the right while text is hidden on the left.
-  int total = f->textwidth(fmodel.text());
-  fscroll = std::max(0, std::min(fscroll, std::max(0, total - area.cx + 1)));
+  fscroll = std::max<int64_t>(0, std::min(fscroll, std::max<int64_t>(0, total - area.cx + 1)));
   if (old != fscroll) invalidate();
 }
 
@@ -355,22 +358,32 @@ void tcustomedit::dopaint(tcanvas& canvas) {
   if (!f) return;
   canvas.save();
   canvas.intersectcliprect(area);
-  const widetext& t = fmodel.text();
-  const int x0 = area.x - fscroll;
+  // Positions in the text are 64-bit; on the canvas only the characters that
+  // the area shows are placed, so their coordinates stay small.
+  const std::u16string_view t(fmodel.text());
+  int64_t hidden = 0;
+  const size_t first = f->fitcount(t, fscroll, &hidden);
+  const std::u16string_view shown =
+      t.substr(first, f->visiblecount(t.substr(first), area.cx + fscroll - hidden));
+  const size_t last = first + shown.size();
+  const int x0 = area.x - static_cast<int>(fscroll - hidden);
+  auto xof = [&](size_t index) { return x0 + f->textwidth(t.substr(first, index - first)); };
   const int y = area.y + (area.cy - f->glyphheight()) / 2;
-  canvas.drawtext(t, {x0, y}, isenabled() ? cl_text : cl_disabledtext);
+  canvas.drawtext(shown, {x0, y}, isenabled() ? cl_text : cl_disabledtext);
   if (focused() && fmodel.hasselection()) {
-    std::u16string_view view(t);
-    size_t start = fmodel.selstartclipped(), len = fmodel.sellengthclipped();
-    int sx = x0 + f->textwidth(view.substr(0, start));
-    int sw = f->textwidth(view.substr(start, len));
-    canvas.fillrect({sx, area.y, sw, area.cy}, cl_selectedtextbackground);
-    canvas.drawtext(view.substr(start, len), {sx, y}, cl_selectedtext);
+    const size_t selstart = fmodel.selstartclipped();
+    const size_t start = std::clamp(selstart, first, last);
+    const size_t end = std::clamp(selstart + fmodel.sellengthclipped(), first, last);
+    if (end > start) {
+      const int sx = xof(start);
+      canvas.fillrect({sx, area.y, xof(end) - sx, area.cy}, cl_selectedtextbackground);
+      canvas.drawtext(t.substr(start, end - start), {sx, y}, cl_selectedtext);
+    }
   }
-  if (focused()) {
-    int cx = caretx();
+  if (focused() && fmodel.caret() >= first && fmodel.caret() <= last) {
     // Overwrite mode shows a wider caret.
-    canvas.fillrect({cx, y, fmodel.overwrite() ? 2 : 1, f->glyphheight()}, cl_text);
+    const int caretwidth = fmodel.overwrite() ? 2 : 1;
+    canvas.fillrect({xof(fmodel.caret()), y, caretwidth, f->glyphheight()}, cl_text);
   }
   canvas.restore();
 }

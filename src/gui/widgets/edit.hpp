@@ -76,7 +76,8 @@ class tcustomedit : public tpublishedwidget {
   // Where the context-menu key opens the menu: just below the caret.
   pointty caretpopuppos() const;
 
-  // The caret's left edge in widget coordinates.
+  // The caret's left edge in widget coordinates; one pixel beyond the text
+  // area's edge when it is scrolled out of sight.
   int caretx() const;
   // The character index nearest to x (widget coordinates).
   size_t indexatx(int x) const;
@@ -103,12 +104,14 @@ class tcustomedit : public tpublishedwidget {
   void scrolltocaret();
   void autoscroll();
   rectty textarea() const;
+  // The advance of the text's first count code units.
+  int64_t prefixwidth(size_t count) const;
 
   editmodel fmodel;
   uint32_t foptionsedit = defaultoptionsedit;
   tmethod fonchange;
   tmethod fontextedited;
-  int fscroll = 0;  // pixels of text hidden on the left
+  int64_t fscroll = 0;  // pixels of text hidden on the left, any text's length
   ttimer fscrolltimer;
   size_t fanchor = 0;
   int fpointerx = 0;

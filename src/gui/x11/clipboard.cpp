@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace {
 
 // Another client that never answers must not hang the program.
 constexpr std::chrono::milliseconds answertimeout{2000};
+// A requestor that stops taking the pieces of a transfer is given up.
+constexpr std::chrono::seconds transfertimeout{30};
+// Room for the request's own header in the largest request.
+constexpr size_t requestheader = 256;
 
 std::string tolatin1(const widetext& text) {
   std::string out;
@@ -31,6 +36,7 @@ x11clipboard::x11clipboard(Display* display) : fdisplay(display) {
   fincr = XInternAtom(display, "INCR", False);
   fmultiple = XInternAtom(display, "MULTIPLE", False);
   fproperty = XInternAtom(display, "FENWRIGHT_CLIPBOARD", False);
+  fchunk = static_cast<size_t>(XMaxRequestSize(display)) * 4 - requestheader;
 }
 
 x11clipboard::~x11clipboard() {
@@ -97,6 +103,11 @@ bool x11clipboard::convert(Atom target, Atom& type, std::string& data) {
   XEvent event;
   if (!waitfor(SelectionNotify, event)) return false;
   if (event.xselection.property == None) return false;
+  // The owner's writing of the property came before its notice: that change
+  // is not one of the pieces that an INCR transfer waits for.
+  XEvent stale;
+  while (XCheckTypedWindowEvent(fdisplay, fwindow, PropertyNotify, &stale)) {
+  }
   if (!readproperty(type, data)) return false;
   if (type == fincr) return readincr(type, data);
   return true;
@@ -151,10 +162,68 @@ bool x11clipboard::handleevent(const XEvent& event) {
     return true;
   }
   if (event.type == SelectionRequest && event.xselectionrequest.owner == fwindow) {
+    dropstaletransfers();
     answer(event.xselectionrequest);
     return true;
   }
+  if (event.type == PropertyNotify) return continueincr(event.xproperty);
+  if (event.type == DestroyNotify) {
+    bool ours = false;
+    for (size_t i = ftransfers.size(); i-- > 0;)
+      if (ftransfers[i].requestor == event.xdestroywindow.window) {
+        ftransfers.erase(ftransfers.begin() + static_cast<std::ptrdiff_t>(i));
+        ours = true;
+      }
+    return ours;
+  }
   return false;
+}
+
+void x11clipboard::beginincr(Window requestor, Atom property, Atom type, std::string data) {
+  // A repeated request for the same property starts that transfer afresh.
+  for (size_t i = ftransfers.size(); i-- > 0;)
+    if (ftransfers[i].requestor == requestor && ftransfers[i].property == property)
+      ftransfers.erase(ftransfers.begin() + static_cast<std::ptrdiff_t>(i));
+  // Before the INCR property appears, so that its deletion is seen.
+  XSelectInput(fdisplay, requestor, PropertyChangeMask | StructureNotifyMask);
+  const long size = static_cast<long>(data.size());  // a lower bound, as the protocol asks
+  XChangeProperty(fdisplay, requestor, property, fincr, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&size), 1);
+  ftransfers.push_back(
+      {requestor, property, type, std::move(data), 0, std::chrono::steady_clock::now()});
+}
+
+bool x11clipboard::continueincr(const XPropertyEvent& event) {
+  for (size_t i = 0; i < ftransfers.size(); ++i) {
+    transfer& t = ftransfers[i];
+    if (t.requestor != event.window) continue;
+    // Our own writes and the requestor's other properties come by as well.
+    if (event.atom != t.property || event.state != PropertyDelete) return true;
+    t.lastactive = std::chrono::steady_clock::now();
+    const size_t piece = std::min(fchunk, t.data.size() - t.sent);
+    XChangeProperty(fdisplay, t.requestor, t.property, t.type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(t.data.data() + t.sent),
+                    static_cast<int>(piece));
+    t.sent += piece;
+    if (piece == 0) endtransfer(i);  // the empty piece was the end
+    XFlush(fdisplay);
+    return true;
+  }
+  return false;
+}
+
+void x11clipboard::endtransfer(size_t index) {
+  const Window requestor = ftransfers[index].requestor;
+  ftransfers.erase(ftransfers.begin() + static_cast<std::ptrdiff_t>(index));
+  for (const transfer& t : ftransfers)
+    if (t.requestor == requestor) return;
+  XSelectInput(fdisplay, requestor, NoEventMask);
+}
+
+void x11clipboard::dropstaletransfers() {
+  const auto now = std::chrono::steady_clock::now();
+  for (size_t i = ftransfers.size(); i-- > 0;)
+    if (now - ftransfers[i].lastactive > transfertimeout) endtransfer(i);
 }
 
 bool x11clipboard::serve(Window requestor, Atom target, Atom property) {
@@ -169,9 +238,10 @@ bool x11clipboard::serve(Window requestor, Atom target, Atom property) {
   if (target == futf8) value = futf8text;
   else if (target == XA_STRING) value = tolatin1(utf8towide(futf8text));
   else return false;
-  // Larger texts would need the incremental protocol; a one-line edit never
-  // gets near the request limit, so such a request is refused.
-  if (value.size() > static_cast<size_t>(XMaxRequestSize(fdisplay)) * 4 - 256) return false;
+  if (value.size() > fchunk) {
+    beginincr(requestor, property, target, std::move(value));
+    return true;
+  }
   XChangeProperty(fdisplay, requestor, property, target, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(value.data()),
                   static_cast<int>(value.size()));

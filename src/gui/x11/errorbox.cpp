@@ -5,6 +5,7 @@
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/fontalias.hpp"
 #include "gui/x11/clipboard.hpp"
+#include "gui/x11/font.hpp"
 #include "gui/x11/keymap.hpp"
 #include "gui/x11/opendisplay.hpp"
 #include "rtl/errorboxchannel.hpp"
@@ -48,7 +51,7 @@ std::string copiedtext(const std::string& text, const std::string& caption) {
 }
 
 struct displaycloser {
-  void operator()(Display* d) const { XCloseDisplay(d); }
+  void operator()(Display* d) const { closedisplay(d); }
 };
 
 class errorbox {
@@ -63,21 +66,26 @@ class errorbox {
     // the release would end the key's hold.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(fdisplay, True, &supported);
-    ffont = XftFontOpenName(fdisplay, fscreen, "sans-serif:pixelsize=13");
+    ffont = opendefaultfont(fdisplay, fscreen);
     layout();
     create(caption);
   }
   ~errorbox() {
     if (fdraw) XftDrawDestroy(fdraw);
     if (fwindow) XDestroyWindow(fdisplay, fwindow);
-    if (ffont) XftFontClose(fdisplay, ffont);
   }
   errorbox(const errorbox&) = delete;
   errorbox& operator=(const errorbox&) = delete;
 
   void run() {
     bool done = false;
-    while (!done) {
+    // A box whose display goes away is gone with it; the program's end goes on.
+    while (!done && !displaylost(fdisplay)) {
+      if (!XPending(fdisplay)) {
+        pollfd fd{ConnectionNumber(fdisplay), POLLIN, 0};
+        poll(&fd, 1, -1);
+        continue;
+      }
       XEvent ev;
       XNextEvent(fdisplay, &ev);
       if (fclipboard.handleevent(ev) || ev.xany.window != fwindow) continue;
@@ -121,14 +129,11 @@ class errorbox {
 
  private:
   int textwidth(const std::string& s) const {
-    if (!ffont || s.empty()) return 0;
-    XGlyphInfo g;
-    XftTextExtentsUtf8(fdisplay, ffont, reinterpret_cast<const FcChar8*>(s.data()), int(s.size()), &g);
-    return g.xOff;
+    return ffont ? ffont->textwidth(utf8towide(s)) : 0;
   }
 
   void layout() {
-    flineheight = ffont ? ffont->ascent + ffont->descent : 13;
+    flineheight = ffont ? ffont->glyphheight() : defaultglyphheight;
     int textw = 0;
     for (const std::string& l : flines) textw = std::max(textw, textwidth(l));
     const int screenw = DisplayWidth(fdisplay, fscreen);
@@ -206,9 +211,9 @@ class errorbox {
     XftColor color;
     XftColorAllocValue(fdisplay, DefaultVisual(fdisplay, fscreen), DefaultColormap(fdisplay, fscreen), &black,
                        &color);
-    int y = margin + ffont->ascent;
+    int y = margin + ffont->ascent();
     for (const std::string& l : flines) {
-      XftDrawStringUtf8(fdraw, &color, ffont, margin, y, reinterpret_cast<const FcChar8*>(l.data()), int(l.size()));
+      XftDrawStringUtf8(fdraw, &color, ffont->xftfont(), margin, y, reinterpret_cast<const FcChar8*>(l.data()), int(l.size()));
       y += flineheight;
     }
     GC gc = XCreateGC(fdisplay, fwindow, 0, nullptr);
@@ -218,7 +223,7 @@ class errorbox {
     XDrawRectangle(fdisplay, fwindow, gc, fbuttonx, fbuttony, unsigned(fbuttonw - 1), unsigned(fbuttonh - 1));
     XFreeGC(fdisplay, gc);
     const int okx = fbuttonx + (fbuttonw - textwidth("OK")) / 2;
-    XftDrawStringUtf8(fdraw, &color, ffont, okx, fbuttony + buttonpad + ffont->ascent,
+    XftDrawStringUtf8(fdraw, &color, ffont->xftfont(), okx, fbuttony + buttonpad + ffont->ascent(),
                       reinterpret_cast<const FcChar8*>("OK"), 2);
     XftColorFree(fdisplay, DefaultVisual(fdisplay, fscreen), DefaultColormap(fdisplay, fscreen), &color);
     XFlush(fdisplay);
@@ -229,7 +234,7 @@ class errorbox {
   std::vector<std::string> flines;
   widetext fcopied;
   x11clipboard fclipboard;
-  XftFont* ffont = nullptr;
+  std::unique_ptr<tx11font> ffont;
   XftDraw* fdraw = nullptr;
   Window fwindow = 0;
   Atom fdeletewindow = 0;
@@ -243,6 +248,9 @@ class errorbox {
 }  // namespace
 
 void showerrorbox(const char* text, const char* caption) {
+  // Once the program's X server has gone, another one may answer at the same
+  // name, perhaps another user's: nothing is shown there.
+  if (adisplaywaslost()) return;
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return;
   std::unique_ptr<Display, displaycloser> display(opendisplay(name));

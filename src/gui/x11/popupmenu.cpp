@@ -2,6 +2,7 @@
 
 #include "gui/application.hpp"
 #include "gui/caption.hpp"
+#include "gui/x11/opendisplay.hpp"
 
 #include <X11/Xft/Xft.h>
 
@@ -206,11 +207,12 @@ struct x11popupmenu::session {
   }
 
   // Waits for the next event; false when the program is asked to end (a
-  // signal wrote to the loop's wake pipe), which closes the menu so that the
-  // event loop can act on it.
+  // signal wrote to the loop's wake pipe) or the display is lost, which
+  // closes the menu so that the event loop can act on it.
   bool nextevent(XEvent& e) {
-    const int wake = applicationexists() ? application()->wakefd() : -1;
+    const int wake = applicationexists() ? int(application()->wakefd()) : -1;
     while (!XPending(d)) {
+      if (displaylost(d)) return false;
       pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake, POLLIN, 0}};
       if (poll(fds, wake >= 0 ? 2 : 1, -1) > 0 && (fds[1].revents & POLLIN)) return false;
     }
@@ -224,7 +226,7 @@ struct x11popupmenu::session {
       XEvent e;
       if (!nextevent(e)) return -1;
       if (e.xany.window != window) {
-        others.push_back(e);
+        if (!menu.furgent || !menu.furgent(e)) others.push_back(e);
         continue;
       }
       switch (e.type) {
@@ -278,7 +280,8 @@ struct x11popupmenu::session {
   }
 };
 
-x11popupmenu::x11popupmenu(Display* display, _XftFont* font) : fdisplay(display), ffont(font) {
+x11popupmenu::x11popupmenu(Display* display, _XftFont* font, urgenthandler urgent)
+    : fdisplay(display), ffont(font), furgent(std::move(urgent)) {
   if (!ffont) {
     ffont = XftFontOpenName(display, DefaultScreen(display), "sans-serif:pixelsize=12");
     fownfont = true;

@@ -2,8 +2,11 @@
 // Popup menus on X: an override-redirect window that grabs pointer and
 // keyboard while it is open and runs its own small loop until an entry is
 // chosen or the menu is dismissed. Events for other windows that arrive
-// meanwhile are handed back to the application's queue afterwards, in order.
+// meanwhile are handed back to the application's queue afterwards, in order,
+// except those that other clients wait for, which are answered at once.
 #include <X11/Xlib.h>
+
+#include <functional>
 
 #include "gui/popupmenu.hpp"
 
@@ -11,9 +14,13 @@ struct _XftFont;
 
 class x11popupmenu final : public popupmenubackend {
  public:
+  // Takes an event that must not wait for the menu to close (a selection
+  // request of another client); false when it is not such an event.
+  using urgenthandler = std::function<bool(const XEvent&)>;
+
   // font: the toolkit's default font, owned by the caller; null opens the
   // platform's sans-serif font for the menus.
-  x11popupmenu(Display* display, _XftFont* font = nullptr);
+  x11popupmenu(Display* display, _XftFont* font = nullptr, urgenthandler urgent = {});
   ~x11popupmenu() override;
   x11popupmenu(const x11popupmenu&) = delete;
   x11popupmenu& operator=(const x11popupmenu&) = delete;
@@ -31,5 +38,6 @@ class x11popupmenu final : public popupmenubackend {
 
   Display* fdisplay;
   _XftFont* ffont;
+  urgenthandler furgent;
   bool fownfont = false;
 };

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "gui/application.hpp"
-#include "gui/fontalias.hpp"
 #include "gui/guierrors.hpp"
 #include "gui/x11/clipboard.hpp"
 #include "gui/x11/keyinput.hpp"
@@ -39,37 +38,6 @@ constexpr long windowevents = KeyPressMask | KeyReleaseMask | ButtonPressMask | 
 std::string basename(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-XftFont* openfont(Display* d, int screen, const std::string& family, double pixelsize) {
-  if (pixelsize <= 0)
-    return XftFontOpen(d, screen, XFT_FAMILY, XftTypeString, family.c_str(), nullptr);
-  return XftFontOpen(d, screen, XFT_FAMILY, XftTypeString, family.c_str(), XFT_PIXEL_SIZE,
-                     XftTypeDouble, pixelsize, nullptr);
-}
-
-// The default font; with a wanted glyph height, the pixel size whose ascent
-// plus descent comes closest to it without exceeding it.
-std::unique_ptr<tx11font> opendefaultfont(Display* d, int screen) {
-  const fontaliasty* alias = findfontalias(defaultfontalias);
-  const std::string family = alias && !alias->name.empty() ? alias->name : "sans-serif";
-  const int wanted = alias ? alias->height : 0;
-  XftFont* font = nullptr;
-  if (wanted > 0) {
-    for (double size = wanted; size >= 1; size -= 0.5) {
-      XftFont* f = openfont(d, screen, family, size);
-      if (!f) continue;
-      if (f->ascent + f->descent <= wanted) {
-        font = f;
-        break;
-      }
-      XftFontClose(d, f);
-    }
-  }
-  if (!font) font = openfont(d, screen, family, 0);
-  if (!font) font = XftFontOpenName(d, screen, "sans-serif");
-  if (!font) throw eguierror("Can not open font");
-  return std::make_unique<tx11font>(d, font, wanted);
 }
 
 class tx11canvas final : public tcanvas {
@@ -129,29 +97,12 @@ class tx11canvas final : public tcanvas {
 
 }  // namespace
 
-// ---- fonts -------------------------------------------------------------------------
-
-tx11font::tx11font(Display* display, XftFont* font, int glyphheight)
-    : fdisplay(display), ffont(font), fascent(font->ascent), fdescent(font->descent) {
-  if (glyphheight > 0 && glyphheight > fascent) fdescent = glyphheight - fascent;
-}
-
-tx11font::~tx11font() { XftFontClose(fdisplay, ffont); }
-
-int tx11font::textwidth(std::u16string_view text) const {
-  if (text.empty()) return 0;
-  const std::string utf8 = widetoutf8(text);
-  XGlyphInfo info;
-  XftTextExtentsUtf8(fdisplay, ffont, reinterpret_cast<const FcChar8*>(utf8.data()),
-                     int(utf8.size()), &info);
-  return info.xOff;
-}
-
 // ---- the connection ------------------------------------------------------------------
 
 tx11windowsystem::tx11windowsystem() {
   fdisplay = opendisplay(nullptr);
   if (!fdisplay) throw eguierror("Can not open display");
+  fdisplayname = DisplayString(fdisplay);
   XSetErrorHandler(&onxerror);
   fscreen = DefaultScreen(fdisplay);
   froot = RootWindow(fdisplay, fscreen);
@@ -198,12 +149,15 @@ tx11windowsystem::tx11windowsystem() {
   setdefaulticon(fappwindow);
 
   ffont = opendefaultfont(fdisplay, fscreen);
+  if (!ffont) throw eguierror("Can not open font");
   farrowcursor = XCreateFontCursor(fdisplay, XC_left_ptr);
   fibeamcursor = XCreateFontCursor(fdisplay, XC_xterm);
 
   fclipboard = std::make_unique<x11clipboard>(fdisplay);
   setclipboardbackend(fclipboard.get());
-  fpopupmenu = std::make_unique<x11popupmenu>(fdisplay, ffont->xftfont());
+  // Other clients' selection requests are answered while a menu is open.
+  fpopupmenu = std::make_unique<x11popupmenu>(
+      fdisplay, ffont->xftfont(), [this](const XEvent& e) { return fclipboard->handleevent(e); });
   setpopupmenubackend(fpopupmenu.get());
   XFlush(fdisplay);
 }
@@ -223,7 +177,7 @@ tx11windowsystem::~tx11windowsystem() {
     XftColorFree(fdisplay, DefaultVisual(fdisplay, screen), DefaultColormap(fdisplay, screen), &xft);
   if (farrowcursor) XFreeCursor(fdisplay, farrowcursor);
   if (fibeamcursor) XFreeCursor(fdisplay, fibeamcursor);
-  XCloseDisplay(fdisplay);
+  closedisplay(fdisplay);
 }
 
 const XftColor& tx11windowsystem::xftcolor(colorty color) {
@@ -459,6 +413,12 @@ bool tx11windowsystem::pending() { return XPending(fdisplay) > 0; }
 
 void tx11windowsystem::flush() { XFlush(fdisplay); }
 
+bool tx11windowsystem::lost() const { return displaylost(fdisplay); }
+
+std::string tx11windowsystem::lostmessage() const {
+  return "Connection to X display \"" + fdisplayname + "\" lost";
+}
+
 void tx11windowsystem::fetchevents(std::deque<eventptr>& queue) {
   while (XPending(fdisplay) > 0) {
     XEvent e;
@@ -467,12 +427,13 @@ void tx11windowsystem::fetchevents(std::deque<eventptr>& queue) {
   }
 }
 
-void tx11windowsystem::wait(int timeoutms, int wakefd) {
+void tx11windowsystem::wait(int timeoutms, wakehandlety wake) {
   XFlush(fdisplay);
-  if (XEventsQueued(fdisplay, QueuedAlready) > 0) return;
-  pollfd fds[2] = {{ConnectionNumber(fdisplay), POLLIN, 0}, {wakefd, POLLIN, 0}};
+  // A dead connection stays readable for ever; the loop ends on it instead.
+  if (lost() || XEventsQueued(fdisplay, QueuedAlready) > 0) return;
+  pollfd fds[2] = {{ConnectionNumber(fdisplay), POLLIN, 0}, {int(wake), POLLIN, 0}};
   // A signal ends the wait too; its handler has written to the pipe.
-  ::poll(fds, wakefd >= 0 ? 2 : 1, timeoutms);
+  ::poll(fds, wake >= 0 ? 2 : 1, timeoutms);
 }
 
 void tx11windowsystem::translate(XEvent& e, std::deque<eventptr>& queue) {

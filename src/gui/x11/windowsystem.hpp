@@ -11,35 +11,17 @@
 #include <string>
 
 #include "gui/windowsystem.hpp"
+#include "gui/x11/font.hpp"
 #include "gui/x11/unit.hpp"
 
 class x11clipboard;
 class x11keyinput;
 class x11popupmenu;
 
-class tx11font final : public tfont {
- public:
-  // glyphheight > 0 reports exactly that height (the descent takes up what
-  // the nearest pixel size leaves over).
-  tx11font(Display* display, XftFont* font, int glyphheight);
-  ~tx11font() override;
-  tx11font(const tx11font&) = delete;
-  tx11font& operator=(const tx11font&) = delete;
-  int ascent() const override { return fascent; }
-  int descent() const override { return fdescent; }
-  int textwidth(std::u16string_view text) const override;
-  XftFont* xftfont() const { return ffont; }
-
- private:
-  Display* fdisplay;
-  XftFont* ffont;
-  int fascent;
-  int fdescent;
-};
-
 class tx11windowsystem final : public twindowsystem {
  public:
-  // Opens the display named by DISPLAY; raises eguierror when it cannot.
+  // Opens the display named by DISPLAY; raises eguierror when it cannot. A
+  // connection lost later ends nothing by itself: lost() tells.
   tx11windowsystem();
   ~tx11windowsystem() override;
 
@@ -59,8 +41,10 @@ class tx11windowsystem final : public twindowsystem {
 
   void fetchevents(std::deque<eventptr>& queue) override;
   bool pending() override;
-  void wait(int timeoutms, int wakefd) override;
+  void wait(int timeoutms, wakehandlety wake) override;
   void flush() override;
+  bool lost() const override;
+  std::string lostmessage() const override;
 
   std::unique_ptr<tcanvas> paintcanvas(winidty window, const rectty& area) override;
   tfont* defaultfont() override { return ffont.get(); }
@@ -80,6 +64,7 @@ class tx11windowsystem final : public twindowsystem {
   void setcardinal(Window window, Atom property, unsigned long value);
 
   Display* fdisplay = nullptr;
+  std::string fdisplayname;
   int fscreen = 0;
   Window froot = 0;
   Window fappwindow = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "mysql/connectionsettings.hpp"
 #include "rtl/exception.hpp"
@@ -107,10 +108,45 @@ TEST_F(connectionsettingsfile, malformedlinesnamefileandline) {
   }
 }
 
-TEST_F(connectionsettingsfile, unreadablefilefails) {
-  fs::remove(path);
-  fs::create_directory(path);
-  EXPECT_EQ(failure(), "Connection settings file \"" + path + "\": is not a regular file");
+// Refused at once, whatever is there: a FIFO without a writer must not hold
+// the start-up, and nothing larger than a settings file is read.
+TEST_F(connectionsettingsfile, anythingbutasmallregularfileisrefused) {
+  const std::string notregular = "is not a regular file";
+  const std::string toolarge = "is larger than 65536 bytes";
+  struct refusedcase {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  };
+  const fs::path elsewhere = dir / "elsewhere";
+  const refusedcase cases[] = {
+      {"directory", [&] { fs::create_directory(path); }, notregular},
+      {"fifo", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, notregular},
+      {"device", [&] { fs::create_symlink("/dev/zero", path); }, notregular},
+      {"symlink to a directory",
+       [&] {
+         fs::create_directory(elsewhere);
+         fs::create_symlink(elsewhere, path);
+       },
+       notregular},
+      {"1 MB file", [&] { write(std::string(1 << 20, '#')); }, toolarge},
+      {"one byte too many", [&] { write(std::string(maxsettingsfilesize + 1, '\n')); }, toolarge},
+  };
+  for (const refusedcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_EQ(failure(), "Connection settings file \"" + path + "\": " + c.reason);
+    fs::remove(path);
+    fs::remove_all(elsewhere);
+  }
+}
+
+TEST_F(connectionsettingsfile, asymlinktoaregularfileandafullsizefileareread) {
+  const std::string body = "[connection]\nhost=db.example.org\n";
+  const fs::path target = dir / "target.conf";
+  std::ofstream(target) << body << std::string(maxsettingsfilesize - body.size(), '\n');
+  fs::create_symlink(target, path);
+  EXPECT_EQ(readconnectionsettingsfile(path).host, "db.example.org");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,9 +17,11 @@ namespace fwtest {
 
 class childprocess {
  public:
-  // stderrfile empty: descriptor 2 closed in the child.
+  // stderrfile empty: descriptor 2 closed in the child. inchild, when given,
+  // runs in the child just before the program starts (to close or replace
+  // its standard files, set a limit, change the folder).
   childprocess(const std::vector<std::string>& args, const std::string& display,
-               const std::string& stderrfile) {
+               const std::string& stderrfile, const std::function<void()>& inchild = {}) {
     fpid = fork();
     if (fpid == 0) {
       setenv("DISPLAY", display.c_str(), 1);
@@ -32,6 +35,7 @@ class childprocess {
         close(fd);
       }
       close(null);
+      if (inchild) inchild();
       std::vector<char*> argv;
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -56,6 +60,7 @@ class childprocess {
       if (waitpid(fpid, &status, WNOHANG) == fpid) {
         fexited = true;
         fstatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        fcoredumped = WIFSIGNALED(status) && WCOREDUMP(status);
         break;
       }
       if (std::chrono::steady_clock::now() > end) return -1;
@@ -64,10 +69,14 @@ class childprocess {
     return fstatus;
   }
   bool running() { return waitexit(std::chrono::milliseconds(0)) == -1; }
+  // Whether the ended process left a core dump, as the system reports it.
+  bool coredumped() const { return fcoredumped; }
+  pid_t pid() const { return fpid; }
 
  private:
   pid_t fpid = -1;
   bool fexited = false;
+  bool fcoredumped = false;
   int fstatus = -1;
 };
 

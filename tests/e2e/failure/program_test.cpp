@@ -4,8 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -27,10 +31,11 @@ class failedstart : public ::testing::Test {
     if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
     fx = std::make_unique<fwtest::xserver>();
     // Settings that name no server: the client library's socket does not exist.
-    const std::string config = ::testing::TempDir() + "failedstart_config";
+    // Tests run side by side, each in a process of its own.
+    config = ::testing::TempDir() + "failedstart_config_" + std::to_string(::getpid());
     ::mkdir(config.c_str(), 0700);
     ::mkdir((config + "/fenwright").c_str(), 0700);
-    const std::string file = config + "/fenwright/connection.conf";
+    file = config + "/fenwright/connection.conf";
     std::ofstream(file) << "[connection]\nhost=\npassword=\n";
     ::chmod(file.c_str(), 0600);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -41,9 +46,37 @@ class failedstart : public ::testing::Test {
     const char* asan = std::getenv("ASAN_OPTIONS");
     ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
   }
+  void TearDown() override {
+    if (!config.empty()) std::filesystem::remove_all(config);
+  }
   std::string display() const { return fx->display(); }
+  // Runs the program with standard error to a file until it ends (or, stuck,
+  // is ended); its exit code and what it wrote.
+  std::pair<int, std::string> run() {
+    const std::string out = config + "/stderr.txt";
+    fwtest::childprocess p({FENWRIGHT}, display(), out);
+    const int code = p.waitexit();
+    std::ifstream in(out, std::ios::binary);
+    return {code, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+  }
   std::unique_ptr<fwtest::xserver> fx;
+  std::string config;
+  std::string file;
 };
+
+std::string reportof(const std::string& line2) {
+  return "An unhandled exception occurred at \\$" + hex + " :\r\n" + line2 + "\r\n(  \\$" + hex +
+         "[^\r\n]*\r\n)+\r\n";
+}
+
+std::string quoted(const std::string& text) {
+  std::string r;
+  for (char c : text) {
+    if (std::strchr(".[]()*+?^$\\|{}", c)) r += '\\';
+    r += c;
+  }
+  return r;
+}
 
 TEST_F(failedstart, with_standard_error_the_report_goes_there_and_the_exit_code_is_217) {
   const std::string file = ::testing::TempDir() + "failedstart_stderr.txt";
@@ -113,6 +146,79 @@ TEST_F(failedstart, ctrl_with_the_c_key_copies_the_box_under_a_russian_layout) {
   EXPECT_THAT(copied, ::testing::HasSubstr("An unhandled exception occurred at $"));
   fwtest::xclient(display(), "xdotool key Return");
   EXPECT_EQ(p.waitexit(), 217);
+}
+
+// The program fills closed standard descriptors at start; whether it has
+// standard error is still decided by descriptor 2 as it found it.
+TEST_F(failedstart, with_every_standard_descriptor_closed_the_report_still_comes_in_an_error_box) {
+  fwtest::childprocess p({FENWRIGHT}, display(), "", [] {
+    ::close(0);
+    ::close(1);
+  });
+  ASSERT_FALSE(fwtest::waitforwindows(display(), "Error").empty());
+  EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Return"), 1);
+  EXPECT_EQ(p.waitexit(), 217);
+}
+
+// The box goes with its display; the exit code still tells the failure.
+TEST_F(failedstart, an_error_box_whose_x_server_goes_away_still_ends_with_217) {
+  fwtest::childprocess p({FENWRIGHT}, display(), "");
+  ASSERT_FALSE(fwtest::waitforwindows(display(), "Error").empty());
+  fx->stop();
+  EXPECT_EQ(p.waitexit(), 217);
+}
+
+// Standard error (and output) a pipe whose reader has gone, as in
+// "fenwright 2>&1 | true": the report's write fails unnoticed and the exit
+// code still tells.
+TEST_F(failedstart, a_report_into_a_closed_pipe_still_ends_with_217) {
+  std::ofstream(file) << "[connection]\npassword=secret\n";
+  ::chmod(file.c_str(), 0644);  // refused: others may read the password
+  int pipefds[2];
+  ASSERT_EQ(::pipe(pipefds), 0);
+  ::close(pipefds[0]);
+  const int writer = pipefds[1];
+  fwtest::childprocess p({FENWRIGHT}, display(), "", [writer] {
+    ::dup2(writer, 1);
+    ::dup2(writer, 2);
+    ::close(writer);
+  });
+  ::close(writer);
+  EXPECT_EQ(p.waitexit(), 217);
+}
+
+// What is at the settings path is refused at once, with the file named, not
+// waited on or read whole.
+TEST_F(failedstart, a_settings_path_that_is_not_a_small_regular_file_is_refused) {
+  struct refusedcase {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  };
+  const refusedcase cases[] = {
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+      {"directory", [&] { ::mkdir(file.c_str(), 0700); }, "is not a regular file"},
+      {"1 MB file", [&] { std::ofstream(file) << std::string(1 << 20, '#'); }, "is larger than 65536 bytes"},
+  };
+  for (const refusedcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file);
+    c.make();
+    const auto [code, report] = run();
+    EXPECT_EQ(code, 217);
+    EXPECT_THAT(report, ::testing::MatchesRegex(reportof(
+                            "Exception : " + quoted("Connection settings file \"" + file + "\": " + c.reason))));
+  }
+}
+
+TEST_F(failedstart, a_symlink_to_a_regular_settings_file_is_read) {
+  const std::string target = config + "/elsewhere.conf";
+  std::filesystem::rename(file, target);
+  std::filesystem::create_symlink(target, file);
+  const auto [code, report] = run();
+  EXPECT_EQ(code, 217);
+  // The settings were taken: the start got as far as the connect.
+  EXPECT_THAT(report, ::testing::MatchesRegex(reportof("emysqlerror : tmsemysqlconnection1: [^\r\n]+")));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // it gone is shown and the program goes on, without connecting again; the
 // rollback at the end then fails and the program ends through its report.
 // Rows that fail part-way, refused by the client library, cut off by the
-// server or failed by it, are shown with their reason.
+// server or failed by it, are shown with their reason. A rollback that fails
+// leaves the rest of the form undestroyed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -155,5 +157,46 @@ TEST_F(faultstest, a_server_error_part_way_through_the_rows_is_shown_with_its_re
   EXPECT_EQ(program->waitexit(), 0);
   EXPECT_EQ(fwtest::readfile(stderrfile), "");
 }
+
+// The rollback at the end fails (the client library, through the tests' shim,
+// sends a statement the server refuses): the failure leaves the form's
+// destruction, so the data source and the connection are not destroyed and
+// the client connection is not closed; the report tells the rollback's
+// failure and the exit code is 217. Also when the end comes from the lost
+// display, whose own failure would be raised after the destruction.
+class failedrollbacktest : public fwtest::programfixture,
+                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(failedrollbacktest, leaves_the_connection_open_and_ends_with_the_report) {
+  const bool lostdisplay = GetParam();
+  dbtest::shimsession shim(SHIMLIBDIR "/..", "full");
+  shim.fail("mysql_query");
+  ::setenv("LD_LIBRARY_PATH", SHIMLIBDIR, 1);
+  start();
+  ::unsetenv("LD_LIBRARY_PATH");
+  shim.cleartrace();
+
+  dbtest::generallog end(db->generallog());
+  if (lostdisplay) fx->stop();
+  else closemainwindow();
+  EXPECT_EQ(program->waitexit(), 217);
+  EXPECT_THAT(fwtest::readfile(stderrfile),
+              MatchesRegex("An unhandled exception occurred at \\$" + hex + " :\r\n"
+                           "emysqlerror : tmsemysqlconnection1: Failed to rollback transaction: "
+                           "You have an error in your SQL syntax[^\r\n]+\r\n(  \\$" + hex +
+                           "[^\r\n]*\r\n)+\r\n"));
+  // The failed rollback and its error check, and nothing after: no close.
+  EXPECT_EQ(shim.calls(), (std::vector<std::string>{"mysql_query(mysql1, \"ROLLBACK\")",
+                                                    "mysql_error(mysql1)", "mysql_errno(mysql1)",
+                                                    "mysql_sqlstate(mysql1)"}));
+  // The server saw the refused statement and no Quit.
+  EXPECT_EQ(end.waitfor(thread, "Quit", 1s),
+            (fwtest::logentries{{thread, "Query", "fenwright shim refuses this statement"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(at_the_end, failedrollbacktest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "after_the_display_was_lost" : "after_a_close");
+                         });
 
 }  // namespace

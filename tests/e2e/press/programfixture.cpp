@@ -100,9 +100,10 @@ void programfixture::TearDown() {
   if (!workdir.empty()) std::filesystem::remove_all(workdir);
 }
 
-void programfixture::start() {
+void programfixture::start(const std::function<void()>& inchild) {
   dbtest::generallog mark(db->generallog());
-  program = std::make_unique<childprocess>(std::vector<std::string>{FENWRIGHT}, display(), stderrfile);
+  program = std::make_unique<childprocess>(std::vector<std::string>{FENWRIGHT}, display(),
+                                           stderrfile, inchild);
   waitformainwindow();
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (thread == 0 && std::chrono::steady_clock::now() < until) {
@@ -154,9 +155,9 @@ std::string programfixture::copiedby(const std::string& keys) {
   }
 }
 
-void programfixture::clickedit() {
+void programfixture::clickedit(int button) {
   x("xdotool mousemove " + std::to_string(windowx + editx) + " " +
-    std::to_string(windowy + edity) + " click 1");
+    std::to_string(windowy + edity) + " click " + std::to_string(button));
 }
 
 std::string programfixture::edittext() {

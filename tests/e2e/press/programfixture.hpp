@@ -30,8 +30,9 @@ class programfixture : public ::testing::Test {
 
   // Starts the program with a settings file for the server, waits until its
   // window is shown and its transaction is started, and notes the server
-  // thread of its connection.
-  void start();
+  // thread of its connection. inchild runs in the child before the program
+  // starts (see childprocess).
+  void start(const std::function<void()>& inchild = {});
   // Waits until the main window is shown and notes where it is.
   void waitformainwindow();
   // Clicks "Set Query Active".
@@ -43,6 +44,8 @@ class programfixture : public ::testing::Test {
   std::string edittext();
   // Types into the edit, as a user who clicked it first.
   void typeinedit(const std::string& text);
+  // Clicks into the middle of the edit with the mouse button (3 opens its menu).
+  void clickedit(int button = 1);
   // What the active window copies with Ctrl+C.
   std::string copied();
   // Waits for the exception windows (at least one): their ids.

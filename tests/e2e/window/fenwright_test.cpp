@@ -122,6 +122,7 @@ TEST_F(fenwrightwindow, idlemakesnosystemcallsandaclosestillendsitatonce) {
   start();
   std::this_thread::sleep_for(300ms);
   const fwtest::idletrace trace = fwtest::traceidle(programpid(), 3s);
+  if (trace.refused) GTEST_SKIP() << "only a process with the right to trace any process may watch it";
   ASSERT_TRUE(trace.attached);
   EXPECT_EQ(trace.calls, "") << trace.summary;
   const auto before = std::chrono::steady_clock::now();

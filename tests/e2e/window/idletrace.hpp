@@ -16,6 +16,9 @@ namespace fwtest {
 
 struct idletrace {
   bool attached = false;
+  // The program lets no process of its own user trace it; only one with the
+  // right to trace any process (root's) can watch it.
+  bool refused = false;
   std::string calls;  // the summary's rows, one per line; empty when none
   std::string summary;
 };
@@ -49,7 +52,9 @@ inline idletrace traceidle(pid_t pid, std::chrono::milliseconds duration) {
     return s.str();
   };
   result.summary = read(out);
-  result.attached = read(messages).find("attached") != std::string::npos;
+  const std::string said = read(messages);
+  result.attached = said.find("attached") != std::string::npos;
+  result.refused = !result.attached && said.find("Operation not permitted") != std::string::npos;
   ::unlink(out.c_str());
   ::unlink(messages.c_str());
   // strace writes no table when it saw no call at all. Attaching may

@@ -288,6 +288,7 @@ TEST_F(windowtest, idleloopmakesnosystemcallsandstillreactsatonce) {
   ASSERT_NE(w, 0u);
   std::this_thread::sleep_for(300ms);  // let the first repaint settle
   const fwtest::idletrace trace = fwtest::traceidle(program_->pid(), 3s);
+  if (trace.refused) GTEST_SKIP() << "only a process with the right to trace any process may watch it";
   ASSERT_TRUE(trace.attached) << "strace could not watch the program";
   EXPECT_EQ(trace.calls, "") << trace.summary;
 

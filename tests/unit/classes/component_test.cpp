@@ -95,6 +95,41 @@ TEST(component, owner_destroys_the_last_inserted_first) {
   EXPECT_EQ(destroyed, (std::vector<std::string>{"c", "b", "a"}));
 }
 
+class tfailingpart : public tpart {
+ public:
+  using tpart::tpart;
+  ~tfailingpart() noexcept(false) override { throw Exception(name() + " failed"); }
+};
+
+// c fails; b would fail as well, and a second failure while the first unwinds
+// would end the process without a report: neither b nor anything after it is
+// destroyed, at any level, and the first failure reaches the caller.
+TEST(component, a_failed_destruction_leaves_and_abandons_what_is_not_yet_destroyed) {
+  destroyed.clear();
+  auto* root = new tholder(nullptr);
+  (new tpart(root))->setname("sibling");
+  auto* holder = new tholder(root);
+  (new tpart(holder))->setname("a");
+  (new tfailingpart(holder))->setname("b");
+  (new tfailingpart(holder))->setname("c");
+  const size_t before = abandonedcomponents().size();
+
+  std::string failure = "(none)";
+  try {
+    delete root;
+  } catch (const Exception& e) {
+    failure = e.message();
+  }
+  EXPECT_EQ(failure, "c failed");
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"c"}));
+  std::vector<std::string> abandoned;
+  for (tcomponent* c : abandonedcomponents().subspan(before)) {
+    abandoned.push_back(c->name());
+    EXPECT_EQ(c->owner(), nullptr) << c->name();
+  }
+  EXPECT_EQ(abandoned, (std::vector<std::string>{"b", "a", "sibling"}));
+}
+
 TEST(classinfo, properties_are_found_by_any_case_and_convert_to_their_width) {
   tholder holder(nullptr);
   auto* p = new tpart(&holder);

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include "gui/guierrors.hpp"
 #include "guifixture.hpp"
 #include "rtl/exceptions.hpp"
 #include "rtl/sysexceptions.hpp"
@@ -211,6 +212,43 @@ TEST_F(looptest, acloserequestduringahandlerisdispatchedafterit) {
   rununtilidle();
   EXPECT_EQ(nopaint(), (std::vector<std::string>{"key A", "end A", "key B", "end B", "close"}));
   EXPECT_FALSE(closing->win().haswinid()) << "an accepted close destroys the window at once";
+}
+
+// Lost while a modal window's loop runs inside a handler: both loops end, run
+// ends as after a close (terminated handlers, then the owned components), and
+// then raises the loss.
+TEST_F(looptest, alostwindowsystemendseveryloopandisraisedaftertheforms) {
+  class towned : public tcomponent {
+   public:
+    towned(tcomponent* owner, std::vector<std::string>& log) : tcomponent(owner), flog(log) {}
+    ~towned() noexcept(false) override { flog.push_back("destroyed"); }
+
+   private:
+    std::vector<std::string>& flog;
+  };
+  new towned(&app(), log);
+  app().registerterminated(this, [this] { log.push_back("terminated"); });
+  keys->onkey = [this](keyty) {
+    ws().onwait = [this] {
+      log.push_back("lost");
+      ws().lose();
+      key('B');  // never dispatched
+      ws().onwait = [] { ADD_FAILURE() << "the loop waited on a lost window system"; };
+    };
+    app().runmodal(top->win(), [] { return false; });
+    log.push_back("modal ended");
+  };
+  key('A');
+  std::string failure = "(none)";
+  try {
+    app().run();
+  } catch (const eguierror& e) {
+    failure = e.message();
+  }
+  app().unregisterhandlers(this);
+  EXPECT_EQ(failure, "Connection to the window system in memory lost");
+  EXPECT_EQ(nopaint(),
+            (std::vector<std::string>{"key A", "lost", "modal ended", "terminated", "destroyed"}));
 }
 
 TEST_F(looptest, eventsstillqueuedattheendarediscarded) {

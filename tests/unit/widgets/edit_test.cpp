@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -164,6 +165,45 @@ TEST_F(edittest, draggingoutsidethetextkeepsselectingwiththetimer) {
   std::this_thread::sleep_for(std::chrono::milliseconds(110));
   application()->timers().firedue();
   EXPECT_EQ(edit->model().caret(), caret + 3);
+}
+
+// The window system's coordinates cannot hold such a text: the edit hands the
+// canvas only the characters it shows, placed inside it, and the mouse finds
+// the characters where they are drawn.
+TEST_F(edittest, ahundredthousandcharactersaredrawnandpointedatwheretheyare) {
+  widetext text(100'000, u'0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = char16_t(u'0' + i % 10);
+  enter(text);
+  auto& ws = dynamic_cast<tmemorywindowsystem&>(application()->windowsystem());
+  auto drawn = [&](const std::string& op) {
+    return std::find(ws.drawlog.begin(), ws.drawlog.end(), op) != ws.drawlog.end();
+  };
+  // The text area lies at x 179 to 344, y 163 to 175 of the window; the
+  // font's characters are 7 pixels wide, its baseline 10 below the top.
+  key(key_end);
+  ws.drawlog.clear();
+  window().update();
+  // Scrolled by 699,835 pixels: the last 24 characters from x 176, the caret
+  // at the right edge.
+  EXPECT_TRUE(drawn("text 176,173 000000 " + widetoutf8(text.substr(99'976)))) << ws.drawlog.size();
+  EXPECT_TRUE(drawn("fill 344,163,1,13 000000"));
+
+  key(key_home);
+  ws.drawlog.clear();
+  window().update();
+  EXPECT_TRUE(drawn("text 179,173 000000 " + widetoutf8(text.substr(0, 24))));
+  EXPECT_TRUE(drawn("fill 179,163,1,13 000000"));
+
+  key(key_end);
+  const int y = centre(edit).y;
+  click({344 - 5 * 7 - 2, y});  // nearer to the boundary before the last five
+  EXPECT_EQ(edit->model().caret(), 99'995u);
+  click({180, y}, mb_left, ss_shift);  // next to the first whole character shown
+  EXPECT_EQ(edit->model().selectedtext(), text.substr(99'977, 18));
+  ws.drawlog.clear();
+  window().update();
+  EXPECT_TRUE(drawn("fill 183,163,126,13 3a6ea5"));
+  EXPECT_TRUE(drawn("text 183,173 ffffff " + widetoutf8(text.substr(99'977, 18))));
 }
 
 TEST_F(edittest, settextmarksforrepaintandcallsonlyonchange) {

@@ -102,4 +102,30 @@ TEST_F(x11clipboardtest, wepastewhatanotherclientowns) {
   EXPECT_EQ(text, u"ours");
 }
 
+// Far more than one request holds: the pieces of the incremental protocol.
+TEST_F(x11clipboardtest, largetextsgobothwaysinpieces) {
+  std::string big;
+  while (big.size() < 3'000'000) big += "0123456789\xc3\xa4\xe2\x82\xac";
+  const std::string file = ::testing::TempDir() + "x11clipboardbig.txt";
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(big.data(), 1, big.size(), f);
+  fclose(f);
+
+  x11clipboard clipboard(display);
+  run("xclip -i -selection clipboard " + file + " >/dev/null", clipboard);
+  Atom selection = XInternAtom(display, "CLIPBOARD", False);
+  for (int i = 0; i < 200 && XGetSelectionOwner(display, selection) == None; ++i) usleep(10000);
+  widetext text;
+  ASSERT_TRUE(clipboard.gettext(text));
+  EXPECT_TRUE(text == utf8towide(big)) << text.size();
+
+  clipboard.settext(text + u"!");
+  const std::string served = run("xclip -o -selection clipboard", clipboard);
+  EXPECT_EQ(served.size(), big.size() + 1);
+  EXPECT_TRUE(served == big + "!");
+  EXPECT_EQ(clipboard.transfers(), 0u);
+  remove(file.c_str());
+}
+
 }  // namespace

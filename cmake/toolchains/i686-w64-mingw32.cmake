@@ -1,0 +1,3 @@
+# Windows on 32-bit x86.
+set(FENWRIGHT_MINGW_ARCH i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

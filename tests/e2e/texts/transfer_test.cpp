@@ -1,0 +1,71 @@
+// Clipboard transfers far larger than one X request between the real program
+// and xclip, in both directions, also while a popup menu of the program is
+// open and holds the pointer and the keyboard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "e2e/texts/textsfixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fwtest::screenshot;
+
+class transfers : public fwtest::textsfixture {
+ protected:
+  bool popupmenuopen() {
+    return !x("xdotool search --onlyvisible --classname '^popupmenu$'").empty();
+  }
+};
+
+// Characters of one, two and three bytes in UTF-8, so that the pieces of a
+// transfer end inside characters.
+std::string characters(size_t count) {
+  static const char* const cycle[] = {"a", "b", "\xc3\xa4", "7", "\xe2\x82\xac", " ", "\xc3\x9f", "z"};
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += cycle[i % 8];
+  return text;
+}
+
+std::string firstdifference(const std::string& a, const std::string& b) {
+  const auto [pa, pb] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+         ", first difference at byte " + std::to_string(pa - a.begin());
+}
+
+TEST_P(transfers, amillioncharacterscomeinandgooutwholealsowhileamenuisopen) {
+  start();
+  const std::string offered = characters(999'999);
+  offer(offered);
+
+  // Pasted in pieces; one more character typed makes the text the program's own.
+  clickedit();
+  const screenshot empty = textarea();
+  x("xdotool key --clearmodifiers ctrl+v");
+  ASSERT_FALSE(fwtest::waitforchange(display(), id(), empty) == empty) << "nothing was pasted";
+  x("xdotool key --clearmodifiers End exclam");
+  const std::string text = offered + "!";
+
+  const std::string cut = copiedby("ctrl+a ctrl+x");
+  EXPECT_TRUE(cut == text) << firstdifference(cut, text);
+  // The cut emptied the edit: only the caret is left.
+  const screenshot after = textarea();
+  EXPECT_EQ(fwtest::textpixels(after, fwtest::textleft), 0);
+
+  // Right-click on the edit opens its menu, which holds the pointer and the
+  // keyboard; another program's request is served all the same.
+  x("xdotool mousemove " + std::to_string(windowx + 250) + " " + std::to_string(windowy + 168) +
+    " click 3");
+  for (int i = 0; i < 250 && !popupmenuopen(); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(popupmenuopen());
+  const std::string served = readclipboard();
+  EXPECT_TRUE(served == text) << firstdifference(served, text);
+  EXPECT_TRUE(popupmenuopen());
+  x("xdotool key Escape");
+}
+
+INSTANTIATE_TEST_SUITE_P(places, transfers, testing::Bool(), fwtest::placename);
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "e2e/wine/winefixture.hpp"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fwtest {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string build = WINDOWS_BUILD;
+const std::string fenwrightexe = build + "/src/app/fenwright.exe";
+const std::string probeexe = build + "/tests/windows/windowprobe.exe";
+const std::string nostdhandlesexe = build + "/tests/windows/nostdhandles.exe";
+const std::string winescript = FENWRIGHT_SOURCE_DIR "/scripts/lib/wine.sh";
+
+// Where the stored definition puts the widgets in the main window's client area.
+constexpr int buttonx = 16 + 146 / 2, buttony = 160 + 19 / 2;
+constexpr int editx = 176 + 172 / 2, edity = 160 + 19 / 2;
+constexpr int gridx = 16 + 146 / 2, gridy = 16 + 82 / 2;
+
+const std::string nocopy = "fw-no-copy";
+
+std::string shellquote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+int shell(const std::string& command) { return std::system(("bash -c " + shellquote(command)).c_str()); }
+
+}  // namespace
+
+std::string readfile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void winefixture::SetUp() {
+  if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+  if (!mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
+  if (::access("/usr/bin/wine", X_OK) != 0) GTEST_SKIP() << "no Wine";
+  fx = std::make_unique<xserver>();
+  fx->exportdisplay();
+  std::string pattern = ::testing::TempDir() + "fenwright-wine-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  workdir = pattern;
+  stderrfile = workdir + "/stderr.txt";
+  std::ofstream(workdir + "/nocopy") << nocopy;
+  prefix = workdir + "/prefix";
+  // A prefix of the test's own: its own wineserver and its own desktop
+  // process, which talks to this test's X server.
+  const char* templ = std::getenv("FENWRIGHT_WINE_TEMPLATE");
+  const std::string made = templ && *templ ? ". " + winescript + " && wine_environment && wine_prefix_copy " +
+                                                 shellquote(templ) + " " + shellquote(prefix)
+                                           : ". " + winescript + " && wine_prefix_create " + shellquote(prefix);
+  ASSERT_EQ(shell(made), 0) << "no Wine prefix";
+  ::setenv("WINEPREFIX", prefix.c_str(), 1);
+  ::setenv("WINEDEBUG", "-all", 1);
+  ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+  // The prefix's server and its desktop are up before the program starts:
+  // two programs that start at once in a prefix without them may each make a
+  // desktop of their own, and the probe would not see the program's windows.
+  wine(shellquote(probeexe) + " -");
+  db = std::make_unique<privateserver>(FENWRIGHT_SOURCE_DIR "/scripts/lib/dbserver.sh");
+}
+
+void winefixture::TearDown() {
+  if (program && program->running() && main.cx > 0) {
+    closemainwindow();
+    program->waitexit(std::chrono::seconds(20));
+  }
+  program.reset();
+  if (!prefix.empty()) shell(". " + winescript + " && wine_prefix_stop " + shellquote(prefix));
+  db.reset();
+  fx.reset();
+  if (!workdir.empty()) std::filesystem::remove_all(workdir);
+}
+
+std::string winefixture::wine(const std::string& arguments) const {
+  // Wine's helpers keep what they are given open: the output goes through a
+  // file, never through a pipe that would wait for them.
+  const std::string out = workdir + "/probe.txt";
+  shell("wine " + arguments + " >" + shellquote(out) + " 2>/dev/null </dev/null");
+  return readfile(out);
+}
+
+void winefixture::writesettings(const std::string& password, unsigned mode) {
+  const std::string users = prefix + "/drive_c/users";
+  std::string user;
+  for (const auto& e : std::filesystem::directory_iterator(users))
+    if (e.is_directory() && e.path().filename() != "Public") user = e.path().filename();
+  ASSERT_FALSE(user.empty()) << "no user folder in the prefix";
+  const std::string folder = users + "/" + user + "/AppData/Roaming/fenwright";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/connection.conf";
+  {
+    std::ofstream out(file);
+    out << "[connection]\nhost=127.0.0.1\npassword=" << password << "\n";
+  }
+  ::chmod(file.c_str(), mode);
+}
+
+void winefixture::launch(standarderror how, const std::string& path) {
+  const std::string exe = path.empty() ? fenwrightexe : path;
+  std::vector<std::string> args{"/usr/bin/wine"};
+  if (how == standarderror::none) args.push_back(nostdhandlesexe);
+  args.push_back(exe);
+  program = std::make_unique<childprocess>(args, fx->display(), how == standarderror::closed ? "" : stderrfile);
+}
+
+void winefixture::start() {
+  writesettings(db->password());
+  dbtest::generallog mark(db->generallog());
+  launch();
+  const std::vector<clientarea> shown = windows("-");
+  ASSERT_EQ(shown.size(), 1u) << "the main window was not shown";
+  main = shown[0];
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (thread == 0 && std::chrono::steady_clock::now() < until) {
+    for (const dbtest::logentry& e : mark.entries())
+      if (e.command == "Connect" && e.argument.rfind("bramwit_quillmark@", 0) == 0) thread = e.thread;
+    if (thread == 0) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_NE(thread, 0) << "the program did not connect";
+  const logentries started = mark.waitfor(thread, "Query");
+  ASSERT_FALSE(started.empty());
+  ASSERT_EQ(started.back().argument.rfind("START TRANSACTION", 0), 0u) << started.back();
+}
+
+std::vector<clientarea> winefixture::windows(const std::string& title, int limitms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitms);
+  for (;;) {
+    std::vector<clientarea> found;
+    std::istringstream lines(wine(shellquote(probeexe) + " " + shellquote(title)));
+    clientarea a;
+    int foreground = 0;
+    while (lines >> a.x >> a.y >> a.cx >> a.cy >> foreground) {
+      a.foreground = foreground != 0;
+      found.push_back(a);
+    }
+    if (!found.empty() || std::chrono::steady_clock::now() > until) return found;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+bool winefixture::gone(const std::string& title) {
+  for (int i = 0; i < 50; ++i) {
+    if (windows(title, 0).empty()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+void winefixture::click(int clientx, int clienty) {
+  x("xdotool mousemove " + std::to_string(main.x + clientx) + " " + std::to_string(main.y + clienty) +
+    " click 1");
+}
+
+void winefixture::press() { click(buttonx, buttony); }
+
+std::string winefixture::copiedby(const std::string& keys) {
+  x("xclip -selection clipboard -i " + workdir + "/nocopy >/dev/null");
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (x("xclip -selection clipboard -o") != nocopy && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  x("xdotool key --clearmodifiers " + keys);
+  until = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const std::string text = x("xclip -selection clipboard -o");
+    if (text != nocopy) return text;
+    if (std::chrono::steady_clock::now() > until) return "(nothing copied)";
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+std::string winefixture::edittext() {
+  click(editx, edity);
+  return copiedby("ctrl+a ctrl+c");
+}
+
+void winefixture::closemainwindow() {
+  // The window system's close key, in the main window.
+  click(gridx, gridy);
+  x("xdotool key --clearmodifiers alt+F4");
+}
+
+logentries winefixture::entriessince(const dbtest::generallog& mark, size_t atleast) const {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (mark.entries(thread).size() < atleast && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(200ms);
+  return mark.entries(thread);
+}
+
+logentries winefixture::exchange() const {
+  return {{thread, "Prepare", "select * from smalltable"},
+          {thread, "Prepare", "show index from smalltable"},
+          {thread, "Execute", "show index from smalltable"},
+          {thread, "Close stmt", ""},
+          {thread, "Execute", "select * from smalltable"},
+          {thread, "Close stmt", ""}};
+}
+
+}  // namespace fwtest
