@@ -37,9 +37,6 @@ class programfixture : public ::testing::Test {
   void waitformainwindow();
   // Clicks "Set Query Active".
   void press();
-  // Clicks the edit: the window becomes active, and the edit takes the focus
-  // and selects its text unless it had the focus already.
-  void clickedit();
   // The edit's text, copied to the clipboard by the keys a user would use.
   std::string edittext();
   // Types into the edit, as a user who clicked it first.
