@@ -92,6 +92,8 @@ void tshowmessagewidget::dokeydown(keyeventinfo& info) {
         (shift == ss_shift && info.key == key_delete)) {
       copytoclipboard();
       info.processed = true;
+    } else if (info.shiftstate & ss_repeat) {
+      // A key held since before the window opened must not close it unread.
     } else if (info.key == key_escape && plain(info)) {
       closemessage();
       info.processed = true;

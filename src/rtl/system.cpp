@@ -1,5 +1,6 @@
 #include "rtl/system.hpp"
 
+#include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -102,6 +103,9 @@ void runerror(int number, void* address, void* frame) {
 int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*body)()) {
   secureprocessstart();
   commandline().assign(argv, argv + argc);
+  // The system code page and the keyboard's input method are the locale's
+  // character set; numbers and messages keep the C locale's forms.
+  std::setlocale(LC_CTYPE, "");
   installfaulthandlers();
   errorproc = &runerrortoexcept;
   channelsopen = true;

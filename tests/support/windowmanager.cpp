@@ -55,32 +55,6 @@ bool windowmanageravailable() { return programonpath("openbox"); }
 
 windowmanager::windowmanager(const std::string& display, const std::string& folder)
     : flog(folder + "/openbox.log") {
-  // A loaded X server can refuse a new client for a moment; openbox then ends
-  // at once, and a fresh start is all it takes.
-  for (int attempt = 1;; ++attempt) {
-    start(display, folder);
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    bool ended = false;
-    while (!managed(display)) {
-      int status = 0;
-      if (::waitpid(fpid, &status, WNOHANG) == fpid) {
-        fpid = -1;
-        ended = true;
-        break;
-      }
-      if (std::chrono::steady_clock::now() > until) {
-        stop();
-        throw std::runtime_error("openbox did not take over the screen: " + log());
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    if (!ended) return;
-    if (attempt == 5) throw std::runtime_error("openbox ended at start: " + log());
-    std::this_thread::sleep_for(200ms);
-  }
-}
-
-void windowmanager::start(const std::string& display, const std::string& folder) {
   fpid = ::fork();
   if (fpid < 0) throw std::runtime_error("fork failed");
   if (fpid == 0) {
@@ -94,6 +68,19 @@ void windowmanager::start(const std::string& display, const std::string& folder)
     ::dup2(log, 2);
     ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
     ::_exit(127);
+  }
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (!managed(display)) {
+    int status = 0;
+    if (::waitpid(fpid, &status, WNOHANG) == fpid) {
+      fpid = -1;
+      throw std::runtime_error("openbox ended at start: " + log());
+    }
+    if (std::chrono::steady_clock::now() > until) {
+      stop();
+      throw std::runtime_error("openbox did not take over the screen: " + log());
+    }
+    std::this_thread::sleep_for(20ms);
   }
 }
 

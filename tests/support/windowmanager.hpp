@@ -22,7 +22,6 @@ class windowmanager {
   std::string log() const;
 
  private:
-  void start(const std::string& display, const std::string& folder);
   void stop();
 
   pid_t fpid = -1;

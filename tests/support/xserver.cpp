@@ -66,7 +66,8 @@ xserver::xserver() {
     }
     // -noreset: a server that resets as its last client leaves refuses the
     // clients that come meanwhile, such as a window manager whose readiness
-    // a test is probing with short connections.
+    // a test is probing with short connections, and drops the keyboard map a
+    // test set and the keys it holds down.
     ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
              "tcp", "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);

@@ -1,10 +1,10 @@
 #include "gui/x11/errorbox.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "gui/fontalias.hpp"
 #include "gui/x11/clipboard.hpp"
 #include "gui/x11/font.hpp"
+#include "gui/x11/keymap.hpp"
 #include "gui/x11/opendisplay.hpp"
 #include "rtl/errorboxchannel.hpp"
 #include "rtl/widestring.hpp"
@@ -61,6 +62,10 @@ class errorbox {
         flines(splitlines(widetoutf8(systowide(text)))),
         fcopied(systowide(copiedtext(text, caption))),
         fclipboard(display) {
+    // Without it a held key's repeats come as release and press pairs, and
+    // the release would end the key's hold.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(fdisplay, True, &supported);
     ffont = opendefaultfont(fdisplay, fscreen);
     layout();
     create(caption);
@@ -96,12 +101,12 @@ class errorbox {
           break;
         case KeyPress: {
           if (held(ev.xkey.keycode)) break;
-          const KeySym sym = XLookupKeysym(&ev.xkey, 0);
-          if ((ev.xkey.state & ControlMask) && (sym == XK_c || sym == XK_Insert)) {
+          const keyty key = keyof(ev.xkey);
+          if ((ev.xkey.state & ControlMask) && (key == key_c || key == key_insert)) {
             fclipboard.settext(fcopied);
             break;
           }
-          done = sym == XK_Return || sym == XK_KP_Enter || sym == XK_space || sym == XK_Escape;
+          done = key == key_return || key == key_space || key == key_escape;
           break;
         }
         case KeyRelease:
@@ -178,6 +183,18 @@ class errorbox {
   }
 
   unsigned long background() const { return 0xF0F0F0; }
+
+  // As the toolkit names the key: Ctrl+C copies by the physical key under a
+  // layout without Latin letters as well.
+  keyty keyof(XKeyEvent& event) const {
+    char buffer[32];
+    KeySym sym = NoSymbol;
+    XLookupString(&event, buffer, sizeof buffer, &sym, nullptr);
+    keyty key = mapkeysym(sym).key;
+    if (key == key_none && (event.state & ControlMask))
+      key = latinkeymap(fdisplay).key(event.keycode, event.state);
+    return key;
+  }
 
   bool held(unsigned keycode) const { return keycode < 256 && (fheldkeys[keycode / 8] >> (keycode % 8)) & 1; }
   void release(unsigned keycode) {

@@ -1,6 +1,10 @@
 #include "gui/x11/keymap.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,27 @@ constexpr keypair keypadkeys[] = {
     {XK_KP_Divide, keyty('/')},  {XK_KP_Equal, keyty('=')},
 };
 
+// The keys of the main block by their place, as the US layout labels them:
+// the fallback of a keyboard map in which no group is Latin.
+struct placedkey {
+  std::string_view name;
+  char key;
+};
+
+constexpr placedkey usplaces[] = {
+    {"TLDE", '`'}, {"AE01", '1'}, {"AE02", '2'}, {"AE03", '3'}, {"AE04", '4'}, {"AE05", '5'},
+    {"AE06", '6'}, {"AE07", '7'}, {"AE08", '8'}, {"AE09", '9'}, {"AE10", '0'}, {"AE11", '-'},
+    {"AE12", '='}, {"AD01", 'Q'}, {"AD02", 'W'}, {"AD03", 'E'}, {"AD04", 'R'}, {"AD05", 'T'},
+    {"AD06", 'Y'}, {"AD07", 'U'}, {"AD08", 'I'}, {"AD09", 'O'}, {"AD10", 'P'}, {"AD11", '['},
+    {"AD12", ']'}, {"AC01", 'A'}, {"AC02", 'S'}, {"AC03", 'D'}, {"AC04", 'F'}, {"AC05", 'G'},
+    {"AC06", 'H'}, {"AC07", 'J'}, {"AC08", 'K'}, {"AC09", 'L'}, {"AC10", ';'}, {"AC11", '\''},
+    {"BKSL", '\\'}, {"AB01", 'Z'}, {"AB02", 'X'}, {"AB03", 'C'}, {"AB04", 'V'}, {"AB05", 'B'},
+    {"AB06", 'N'}, {"AB07", 'M'}, {"AB08", ','}, {"AB09", '.'}, {"AB10", '/'},
+};
+
+// Letters, digits and punctuation: the keysyms that name a printable key.
+bool latin(KeySym sym) { return sym > 0x20 && sym <= 0x7e; }
+
 }  // namespace
 
 mappedkey mapkeysym(KeySym sym) {
@@ -55,6 +80,42 @@ shiftstatesty mapstate(unsigned int state) {
   if (state & Button2Mask) s |= ss_middle;
   if (state & Button3Mask) s |= ss_right;
   return s;
+}
+
+keyty latinkey(std::span<const KeySym> groupsyms, std::string_view keyname) {
+  for (KeySym sym : groupsyms)
+    if (latin(sym)) return mapkeysym(sym).key;
+  for (const placedkey& p : usplaces)
+    if (p.name == keyname) return keyty(p.key);
+  return key_none;
+}
+
+latinkeymap::latinkeymap(Display* display)
+    : flevelshifts(XkbKeysymToModifiers(display, XK_ISO_Level3_Shift) |
+                   XkbKeysymToModifiers(display, XK_Mode_switch)) {
+  fkeys.fill(key_none);
+  XkbDescPtr desc = XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd);
+  if (!desc) return;
+  const bool named =
+      XkbGetNames(display, XkbKeyNamesMask, desc) == Success && desc->names && desc->names->keys;
+  std::vector<KeySym> syms;
+  for (unsigned int code = desc->min_key_code; code <= desc->max_key_code && code < fkeys.size(); ++code) {
+    syms.clear();
+    for (int group = 0; group < XkbKeyNumGroups(desc, code); ++group)
+      syms.push_back(XkbKeySymEntry(desc, code, 0, group));
+    std::string_view name;
+    if (named) {
+      const char* n = desc->names->keys[code].name;
+      name = std::string_view(n, strnlen(n, XkbKeyNameLength));
+    }
+    fkeys[code] = latinkey(syms, name);
+  }
+  XkbFreeKeyboard(desc, 0, True);
+}
+
+keyty latinkeymap::key(unsigned int keycode, unsigned int state) const {
+  if (state & flevelshifts) return key_none;
+  return keycode < fkeys.size() ? fkeys[keycode] : key_none;
 }
 
 widetext keysymtext(KeySym sym) {

@@ -1,6 +1,5 @@
 #include "gui/x11/windowsystem.hpp"
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -14,6 +13,7 @@
 #include "gui/application.hpp"
 #include "gui/guierrors.hpp"
 #include "gui/x11/clipboard.hpp"
+#include "gui/x11/keyinput.hpp"
 #include "gui/x11/keymap.hpp"
 #include "gui/x11/opendisplay.hpp"
 #include "gui/x11/popupmenu.hpp"
@@ -106,9 +106,7 @@ tx11windowsystem::tx11windowsystem() {
   XSetErrorHandler(&onxerror);
   fscreen = DefaultScreen(fdisplay);
   froot = RootWindow(fdisplay, fscreen);
-  Bool supported = False;
-  // A key-down of a key already down is then a repeat.
-  XkbSetDetectableAutoRepeat(fdisplay, True, &supported);
+  fkeyinput = std::make_unique<x11keyinput>(fdisplay);
 
   auto atom = [this](const char* name) { return XInternAtom(fdisplay, name, False); };
   fwmprotocols = atom("WM_PROTOCOLS");
@@ -169,6 +167,7 @@ tx11windowsystem::~tx11windowsystem() {
   setclipboardbackend(nullptr);
   fpopupmenu.reset();
   fclipboard.reset();
+  fkeyinput.reset();  // the input contexts go before their windows
   for (auto& [window, info] : fwindows) XDestroyWindow(fdisplay, window);
   fwindows.clear();
   if (fappwindow) XDestroyWindow(fdisplay, fappwindow);
@@ -291,6 +290,7 @@ winidty tx11windowsystem::createwindow(const windowcreateinfo& info) {
                     reinterpret_cast<const unsigned char*>(states), 2);
   }
   setdefaulticon(w);
+  fkeyinput->attach(w, windowevents);
   fwindows[w] = windowinfo{};
   settitle(w, info.title);
   XDefineCursor(fdisplay, w, farrowcursor);
@@ -301,6 +301,7 @@ void tx11windowsystem::destroywindow(winidty window) {
   auto it = fwindows.find(Window(window));
   if (it == fwindows.end()) return;
   fwindows.erase(it);
+  fkeyinput->detach(Window(window));
   XDestroyWindow(fdisplay, Window(window));
   XFlush(fdisplay);
 }
@@ -422,7 +423,7 @@ void tx11windowsystem::fetchevents(std::deque<eventptr>& queue) {
   while (XPending(fdisplay) > 0) {
     XEvent e;
     XNextEvent(fdisplay, &e);
-    translate(e, queue);
+    if (!fkeyinput->filter(e)) translate(e, queue);
   }
 }
 
@@ -436,10 +437,7 @@ void tx11windowsystem::wait(int timeoutms, wakehandlety wake) {
 }
 
 void tx11windowsystem::translate(XEvent& e, std::deque<eventptr>& queue) {
-  if (e.type == MappingNotify) {
-    XRefreshKeyboardMapping(&e.xmapping);
-    return;
-  }
+  if (fkeyinput->keymapchanged(e)) return;
   if (fclipboard && fclipboard->handleevent(e)) return;
   const Window w = e.xany.window;
   if (w == fappwindow) {
@@ -453,22 +451,10 @@ void tx11windowsystem::translate(XEvent& e, std::deque<eventptr>& queue) {
   switch (e.type) {
     case KeyPress:
     case KeyRelease: {
-      char buffer[32];
-      KeySym sym = NoSymbol;
-      XLookupString(&e.xkey, buffer, sizeof buffer, &sym, nullptr);
-      const mappedkey k = mapkeysym(sym);
-      shiftstatesty state = mapstate(e.xkey.state);
-      if (k.keypad) state |= ss_keypad;
-      const bool press = e.type == KeyPress;
-      if (press) {
-        if (!fkeysdown.insert(e.xkey.keycode).second) state |= ss_repeat;
-      } else {
-        fkeysdown.erase(e.xkey.keycode);
-      }
-      widetext chars = (state & (ss_ctrl | ss_alt)) ? widetext() : keysymtext(sym);
-      queue.push_back(std::make_unique<tkeyevent>(press ? eventkind::keypress : eventkind::keyrelease,
-                                                  w, k.key, std::move(chars), state,
-                                                  uint32_t(e.xkey.time)));
+      x11keystroke k = fkeyinput->translate(e.xkey);
+      queue.push_back(std::make_unique<tkeyevent>(
+          e.type == KeyPress ? eventkind::keypress : eventkind::keyrelease, w, k.key,
+          std::move(k.chars), k.shiftstate, uint32_t(e.xkey.time)));
       break;
     }
     case ButtonPress:
@@ -508,11 +494,16 @@ void tx11windowsystem::translate(XEvent& e, std::deque<eventptr>& queue) {
       break;
     case FocusIn:
     case FocusOut:
+      // The keyboard input hears of every change: keys may have been let go
+      // meanwhile, whatever moved the focus.
+      if (e.type == FocusIn)
+        fkeyinput->focusin(w);
+      else
+        fkeyinput->focusout(w);
       // Grabs (an open popup menu) and the pointer's own focus changes do
       // not move the keyboard focus between windows.
       if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) break;
       if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) break;
-      if (e.type == FocusOut) fkeysdown.clear();
       queue.push_back(std::make_unique<twindowevent>(
           e.type == FocusIn ? eventkind::focusin : eventkind::focusout, w));
       break;

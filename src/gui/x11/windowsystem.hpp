@@ -8,7 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "gui/windowsystem.hpp"
@@ -16,6 +15,7 @@
 #include "gui/x11/unit.hpp"
 
 class x11clipboard;
+class x11keyinput;
 class x11popupmenu;
 
 class tx11windowsystem final : public twindowsystem {
@@ -73,7 +73,7 @@ class tx11windowsystem final : public twindowsystem {
       fnetwmstatemodal, fnetwmpid, fnetactivewindow, fnetworkarea, fnetcurrentdesktop;
   std::string fprogramname;
   std::map<Window, windowinfo> fwindows;
-  std::set<unsigned int> fkeysdown;  // key codes pressed and not yet released
+  std::unique_ptr<x11keyinput> fkeyinput;
   std::unique_ptr<tx11font> ffont;
   std::map<colorty, XftColor> fcolors;
   Cursor farrowcursor = 0;

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "e2e/failure/childprocess.hpp"
 #include "support/xserver.hpp"
@@ -107,6 +108,43 @@ TEST_F(failedstart, without_standard_error_the_report_comes_in_error_boxes_once_
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
   // The report fits this one box: once it is dismissed, the program ends.
   fwtest::xclient(display(), "xdotool key --window " + boxes[0] + " Return");
+  EXPECT_EQ(p.waitexit(), 217);
+}
+
+// A key held down from before the box appears reaches it only as repeats
+// (the keyboard's repeat sets in after 660 ms): they do not dismiss it; a
+// press made in the box does.
+TEST_F(failedstart, a_key_held_from_before_the_box_does_not_dismiss_it) {
+  fwtest::xclient(display(), "xdotool keydown Return");
+  fwtest::childprocess p({FENWRIGHT}, display(), "");
+  const auto boxes = fwtest::waitforwindows(display(), "Error");
+  ASSERT_EQ(boxes.size(), 1u);
+  std::this_thread::sleep_for(1200ms);
+  fwtest::xclient(display(), "xdotool keyup Return");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(fwtest::windowstitled(display(), "Error"), boxes);
+  EXPECT_TRUE(p.running());
+  fwtest::xclient(display(), "xdotool key Return");
+  EXPECT_EQ(p.waitexit(), 217);
+}
+
+// Ctrl with the physical C key copies the box under a layout without Latin
+// letters too.
+TEST_F(failedstart, ctrl_with_the_c_key_copies_the_box_under_a_russian_layout) {
+  fwtest::xclient(display(), "setxkbmap -layout ru");
+  ASSERT_NE(fwtest::xclient(display(), "setxkbmap -query").find("layout:     ru\n"), std::string::npos);
+  fwtest::childprocess p({FENWRIGHT}, display(), "");
+  const auto boxes = fwtest::waitforwindows(display(), "Error");
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_TRUE(fwtest::waitfocus(display(), boxes[0]));
+  fwtest::xclient(display(), "xdotool key ctrl+54");  // the key of C on a US keyboard, С on a Russian one
+  std::string copied;
+  for (auto until = std::chrono::steady_clock::now() + 5s;
+       copied.empty() && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
+    copied = fwtest::xclient(display(), "xclip -selection clipboard -o");
+  EXPECT_THAT(copied, ::testing::StartsWith("---------------------------\r\nError\r\n"));
+  EXPECT_THAT(copied, ::testing::HasSubstr("An unhandled exception occurred at $"));
+  fwtest::xclient(display(), "xdotool key Return");
   EXPECT_EQ(p.waitexit(), 217);
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "e2e/failure/childprocess.hpp"
 #include "support/xserver.hpp"
@@ -56,6 +57,41 @@ TEST_F(unhandledfixture, a_long_report_gives_boxes_while_writing_and_one_with_th
   ASSERT_EQ(fwtest::waitforwindows(display(), "Error").size(), 1u);
   EXPECT_TRUE(p.running());
   EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Escape"), 2);
+  EXPECT_EQ(p.waitexit(), 217);
+}
+
+// A key held from before the first box, then the press that dismisses it held
+// on into the next box: neither box goes by the key's repeats (they set in
+// after 660 ms).
+TEST_F(unhandledfixture, a_key_held_into_the_next_box_does_not_dismiss_it) {
+  auto geometry = [&](const std::string& window) {
+    const std::string info = fwtest::xclient(display(), "xdotool getwindowgeometry " + window);
+    const size_t at = info.find("Geometry:");
+    return at == std::string::npos ? std::string() : info.substr(at);
+  };
+  fwtest::xclient(display(), "xdotool keydown Return");
+  fwtest::childprocess p({STARTPROGRAM, "long"}, display(), "");
+  const auto first = fwtest::waitforwindows(display(), "Error");
+  ASSERT_EQ(first.size(), 1u);
+  const std::string firstgeometry = geometry(first[0]);
+  std::this_thread::sleep_for(1200ms);
+  EXPECT_EQ(fwtest::windowstitled(display(), "Error"), first);
+
+  // Let go, then pressed again and held: the press dismisses the first box,
+  // and the next one, with the rest of the report, comes up under the key.
+  fwtest::xclient(display(), "xdotool keyup Return keydown Return");
+  std::vector<std::string> second;
+  for (auto until = std::chrono::steady_clock::now() + 20s;
+       second.empty() && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
+    for (const std::string& id : fwtest::windowstitled(display(), "Error"))
+      if (const std::string g = geometry(id); !g.empty() && g != firstgeometry) second = {id};
+  ASSERT_EQ(second.size(), 1u) << "no second box";
+  std::this_thread::sleep_for(1200ms);
+  fwtest::xclient(display(), "xdotool keyup Return");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(fwtest::windowstitled(display(), "Error"), second);
+  EXPECT_TRUE(p.running());
+  EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Return"), 1);
   EXPECT_EQ(p.waitexit(), 217);
 }
 

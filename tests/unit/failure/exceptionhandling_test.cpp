@@ -200,6 +200,29 @@ TEST_F(exceptionwindow, every_way_of_closing_ends_it_alike) {
   }
 }
 
+// A key held down since before the window opened reaches it only as repeats.
+TEST_F(exceptionwindow, repeats_of_the_closing_keys_leave_it_open) {
+  int waits = 0;
+  bool openafterrepeats = false;
+  ws->onwait = [&] {
+    ASSERT_LT(++waits, 50) << "the window did not close";
+    if (waits == 1) {
+      for (keyty k : {key_return, key_period, key_space, keyty(u'O'), key_escape})
+        for (shiftstatesty alt : {shiftstatesty(0), shiftstatesty(ss_alt)})
+          ws->inject(std::make_unique<tkeyevent>(eventkind::keypress, messagewinid(), k, widetext{},
+                                                 ss_repeat | alt));
+      ws->inject(std::make_unique<tkeyevent>(eventkind::keyrelease, messagewinid(), key_space, widetext{}, 0));
+    } else if (waits == 2) {
+      openafterrepeats = tshowmessagewidget::current() != nullptr;
+      key(key_return, 0, u"\r");
+    }
+  };
+  handle([] { throw EReadError("tmsemysqlconnection1: Server connect failed"); });
+  ws->onwait = nullptr;
+  EXPECT_TRUE(openafterrepeats);
+  EXPECT_EQ(tshowmessagewidget::current(), nullptr);
+}
+
 TEST_F(exceptionwindow, copy_keys_put_the_text_and_the_detail_on_the_clipboard) {
   struct copykey {
     keyty key;
