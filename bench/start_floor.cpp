@@ -1,12 +1,15 @@
 // The start-up benchmark's floor: a plain program that does only what the
 // start of fenwright must do before its transaction is open, in the same
-// order, and nothing else: open the display, open the default font through
-// Xft, create and map the main window, load the client library (every entry
-// point the loader requires), connect, select the database and send
-// "START TRANSACTION ". A refused login ends it as the failed start ends:
-// the window goes, the client library is released, a report with the raise
-// address and a back trace of plain addresses goes to standard error, and
-// the exit code is 217. Otherwise it waits for SIGTERM, rolls back and ends.
+// order, and nothing else: open the display with its keyboard's detectable
+// auto-repeat and the locale's input method (the toolkit loads it at start),
+// open the default font through Xft, create the main window with its input
+// context and map it, load the client library (every entry point the loader
+// requires), connect, select the database and send "START TRANSACTION ".
+// A refused login ends it as the failed start ends: the window goes, the
+// client library is released, a report with the raise address and a back
+// trace of plain addresses goes to standard error, and the exit code is 217.
+// Otherwise it waits for SIGTERM, rolls back and ends.
+#include <X11/XKBlib.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -109,6 +112,14 @@ std::string address(const void* p) {
   std::exit(217);
 }
 
+void closewindow(Display* display, Window window, XIM im, XIC ic, XftFont* font) {
+  if (ic) XDestroyIC(ic);
+  if (im) XCloseIM(im);
+  XDestroyWindow(display, window);
+  XftFontClose(display, font);
+  XCloseDisplay(display);
+}
+
 template <class F>
 F entry(void* library, const char* name) {
   return reinterpret_cast<F>(dlsym(library, name));
@@ -127,11 +138,20 @@ int main() {
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) fail("cannot open the display");
+  Bool repeat = False;
+  XkbSetDetectableAutoRepeat(display, True, &repeat);
+  XIM im = nullptr;
+  if (XSupportsLocale() && XSetLocaleModifiers(""))
+    im = XOpenIM(display, nullptr, nullptr, nullptr);
   const int screen = DefaultScreen(display);
   XftFont* font = XftFontOpenName(display, screen, "sans-serif:pixelsize=13");
   if (!font) fail("cannot open the font");
   const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 100, 100, 360,
                                             200, 0, 0, WhitePixel(display, screen));
+  XSelectInput(display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask);
+  XIC ic = im ? XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                          window, XNFocusWindow, window, nullptr)
+              : nullptr;
   XMapWindow(display, window);
   XFlush(display);
 
@@ -163,9 +183,7 @@ int main() {
     const std::string message =
         std::string("tmsemysqlconnection1: Server connect failed: ") + error(handle);
     close(handle);
-    XDestroyWindow(display, window);
-    XftFontClose(display, font);
-    XCloseDisplay(display);
+    closewindow(display, window, im, ic, font);
     dlclose(library);
     report(message);
   }
@@ -179,9 +197,7 @@ int main() {
   sigwait(&stop, &signal);
   query(handle, "ROLLBACK");
   close(handle);
-  XDestroyWindow(display, window);
-  XftFontClose(display, font);
-  XCloseDisplay(display);
+  closewindow(display, window, im, ic, font);
   dlclose(library);
   return 0;
 }
