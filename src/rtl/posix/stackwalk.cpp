@@ -1,5 +1,6 @@
-// The frame chain of this ABI, the thread's stack, and the program's hook into
-// every throw.
+// The callers of a routine on Linux (the frame chain of this ABI), the
+// thread's stack, the program's image, and the program's hook into every
+// throw.
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -8,34 +9,10 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "rtl/framechain.hpp"
 #include "rtl/raise.hpp"
 
 namespace {
-
-struct stackrange {
-  uintptr_t low = 0;
-  uintptr_t high = 0;
-  bool known = false;
-};
-
-thread_local stackrange tstack;
-
-const stackrange& currentstack() {
-  if (!tstack.known) {
-    tstack.known = true;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      void* addr = nullptr;
-      size_t size = 0;
-      if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-        tstack.low = reinterpret_cast<uintptr_t>(addr);
-        tstack.high = tstack.low + size;
-      }
-      pthread_attr_destroy(&attr);
-    }
-  }
-  return tstack;
-}
 
 using cxathrowty = void (*)(void*, std::type_info*, void (*)(void*));
 
@@ -53,29 +30,19 @@ cxathrowty realcxathrow() {
 
 }  // namespace
 
-__attribute__((no_sanitize_address)) int walkcallers(void* frame, void** callers, int max) {
-  const stackrange& stack = currentstack();
-  auto fp = reinterpret_cast<uintptr_t>(frame);
-  int n = 0;
-  while (n < max) {
-    if (fp == 0 || fp % sizeof(void*) != 0 || fp < stack.low ||
-        fp + 2 * sizeof(void*) > stack.high)
-      break;
-    void* const* f = reinterpret_cast<void* const*>(fp);
-    if (!f[1]) break;
-    callers[n++] = f[1];
-    const auto next = reinterpret_cast<uintptr_t>(f[0]);
-    if (next <= fp) break;
-    fp = next;
+void systemthreadstack(uintptr_t& low, uintptr_t& high) {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* addr = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+    low = reinterpret_cast<uintptr_t>(addr);
+    high = low + size;
   }
-  return n;
+  pthread_attr_destroy(&attr);
 }
 
-void threadstack(void*& low, void*& high) {
-  const stackrange& s = currentstack();
-  low = reinterpret_cast<void*>(s.low);
-  high = reinterpret_cast<void*>(s.high);
-}
+int walkcallers(void* frame, void** callers, int max) { return walkframechain(frame, callers, max); }
 
 bool inprogramimage(const void* address) {
   Dl_info program{}, found{};

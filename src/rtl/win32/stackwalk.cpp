@@ -8,35 +8,15 @@
 #include <utility>
 #include <typeinfo>
 
+#include "rtl/framechain.hpp"
 #include "rtl/raise.hpp"
 
-namespace {
-
-struct stackrange {
-  uintptr_t low = 0;
-  uintptr_t high = 0;
-  bool known = false;
-};
-
-thread_local stackrange tstack;
-
-const stackrange& currentstack() {
-  if (!tstack.known) {
-    tstack.known = true;
-    ULONG_PTR low = 0, high = 0;
-    GetCurrentThreadStackLimits(&low, &high);
-    tstack.low = low;
-    tstack.high = high;
-  }
-  return tstack;
+void systemthreadstack(uintptr_t& low, uintptr_t& high) {
+  ULONG_PTR l = 0, h = 0;
+  GetCurrentThreadStackLimits(&l, &h);
+  low = l;
+  high = h;
 }
-
-bool onstack(uintptr_t address, size_t size) {
-  const stackrange& stack = currentstack();
-  return address >= stack.low && address + size <= stack.high;
-}
-
-}  // namespace
 
 #if defined(__x86_64__)
 
@@ -45,7 +25,7 @@ bool onstack(uintptr_t address, size_t size) {
 // on the way here), and collects the return address of every frame above it.
 int walkcallers(void* frame, void** callers, int max) {
   const auto target = reinterpret_cast<uintptr_t>(frame);
-  if (!onstack(target, sizeof(void*))) return 0;
+  if (!onthreadstack(target, sizeof(void*))) return 0;
   CONTEXT context{};
   RtlCaptureContext(&context);
   int n = 0;
@@ -54,7 +34,7 @@ int walkcallers(void* frame, void** callers, int max) {
   for (int step = 0; step < 1024 && n < max; ++step) {
     const DWORD64 pc = context.Rip;
     const DWORD64 sp = context.Rsp;
-    if (!pc || !onstack(uintptr_t(sp), sizeof(void*))) break;
+    if (!pc || !onthreadstack(uintptr_t(sp), sizeof(void*))) break;
     if (found) callers[n++] = reinterpret_cast<void*>(pc);
     if (sp >= target) found = true;
     DWORD64 imagebase = 0;
@@ -76,20 +56,7 @@ int walkcallers(void* frame, void** callers, int max) {
 
 #else
 
-int walkcallers(void* frame, void** callers, int max) {
-  auto fp = reinterpret_cast<uintptr_t>(frame);
-  int n = 0;
-  while (n < max) {
-    if (fp == 0 || fp % sizeof(void*) != 0 || !onstack(fp, 2 * sizeof(void*))) break;
-    void* const* f = reinterpret_cast<void* const*>(fp);
-    if (!f[1]) break;
-    callers[n++] = f[1];
-    const auto next = reinterpret_cast<uintptr_t>(f[0]);
-    if (next <= fp) break;
-    fp = next;
-  }
-  return n;
-}
+int walkcallers(void* frame, void** callers, int max) { return walkframechain(frame, callers, max); }
 
 #endif
 
@@ -103,12 +70,6 @@ bool inprogramimage(const void* address) {
   }();
   const auto a = reinterpret_cast<uintptr_t>(address);
   return a >= low && a < high;
-}
-
-void threadstack(void*& low, void*& high) {
-  const stackrange& s = currentstack();
-  low = reinterpret_cast<void*>(s.low);
-  high = reinterpret_cast<void*>(s.high);
 }
 
 // Every throw of the program comes here first: the linker sends the program's
