@@ -1,5 +1,39 @@
 #include "rtl/widestring.hpp"
 
+#include "rtl/codepage.hpp"
+
+namespace {
+
+bool isascii7(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool isascii7(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+bool trysystowide(std::string_view text, widetext& out) {
+  if (!isascii7(text)) return trycodepagetowide(text, out);
+  out.assign(text.begin(), text.end());
+  return true;
+}
+
+widetext systowide(std::string_view text) {
+  if (!isascii7(text)) return codepagetowide(text);
+  return widetext(text.begin(), text.end());
+}
+
+std::string widetosys(std::u16string_view text) {
+  if (!isascii7(text)) return widetocodepage(text);
+  return std::string(text.begin(), text.end());
+}
+
 widetext utf8towide(std::string_view text) {
   widetext out;
   out.reserve(text.size());
@@ -74,7 +108,6 @@ bool tryutf8towide(std::string_view text, widetext& out) {
   return true;
 }
 
-
 char32_t nextcodepoint(std::u16string_view text, size_t& index) {
   char32_t cp = text[index++];
   if (cp >= 0xD800 && cp < 0xDC00 && index < text.size() && text[index] >= 0xDC00 &&
@@ -112,8 +145,6 @@ widetext latin1towide(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<unsigned char>(text[i]);
   return out;
 }
-
-
 
 char asciiupper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

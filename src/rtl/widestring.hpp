@@ -1,7 +1,8 @@
 #pragma once
 // Wide text (UTF-16) and its conversions. "System code page" is the character
-// set of the locale in effect (setlocale/nl_langinfo(CODESET)); the program
-// selects the user's locale at start, tests may select another.
+// set of the locale in effect on Linux (setlocale/nl_langinfo(CODESET)),
+// which the program selects at start and tests may select otherwise, and the
+// ANSI code page on Windows.
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,6 @@ char asciiupper(char c);
 std::string asciiuppercase(std::string_view text);
 bool sameiname(std::string_view a, std::string_view b);
 
-// The character set that systowide/widetosys use, as iconv names it.
+// The character set that systowide/widetosys use, as iconv names it on
+// Linux, "CP" and the code page's number on Windows.
 std::string syscodeset();

@@ -7,24 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include "rtl/widestring.hpp"
+#include "rtl/codepage.hpp"
 
 namespace {
 
 bool isutf8(const std::string& codeset) {
   return codeset == "UTF-8" || codeset == "utf8" || codeset == "UTF8";
-}
-
-bool isascii7(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-bool isascii7(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c >= 0x80) return false;
-  return true;
 }
 
 struct iconvcloser {
@@ -76,11 +64,7 @@ std::string syscodeset() {
   return cs && *cs ? cs : "ANSI_X3.4-1968";
 }
 
-bool trysystowide(std::string_view text, widetext& out) {
-  if (isascii7(text)) {
-    out.assign(text.begin(), text.end());
-    return true;
-  }
+bool trycodepagetowide(std::string_view text, widetext& out) {
   const std::string cs = syscodeset();
   if (isutf8(cs)) return tryutf8towide(text, out);
   iconvhandle cd = openconverter("UTF-16LE", cs.c_str());
@@ -102,8 +86,7 @@ bool trysystowide(std::string_view text, widetext& out) {
   return true;
 }
 
-widetext systowide(std::string_view text) {
-  if (isascii7(text)) return widetext(text.begin(), text.end());
+widetext codepagetowide(std::string_view text) {
   const std::string cs = syscodeset();
   if (isutf8(cs)) return utf8towide(text);
   iconvhandle cd = openconverter("UTF-16LE", cs.c_str());
@@ -117,8 +100,7 @@ widetext systowide(std::string_view text) {
   return out;
 }
 
-std::string widetosys(std::u16string_view text) {
-  if (isascii7(text)) return std::string(text.begin(), text.end());
+std::string widetocodepage(std::u16string_view text) {
   const std::string cs = syscodeset();
   if (isutf8(cs)) return widetoutf8(text);
   iconvhandle cd = openconverter(cs.c_str(), "UTF-16LE");

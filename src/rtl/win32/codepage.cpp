@@ -4,21 +4,9 @@
 
 #include <string>
 
-#include "rtl/widestring.hpp"
+#include "rtl/codepage.hpp"
 
 namespace {
-
-bool isascii7(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-bool isascii7(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
 
 // Lengths beyond what the calls count in are converted piece by piece; a
 // piece never ends inside a character.
@@ -45,16 +33,11 @@ bool towide(std::string_view text, DWORD flags, widetext& out) {
 
 std::string syscodeset() { return "CP" + std::to_string(GetACP()); }
 
-bool trysystowide(std::string_view text, widetext& out) {
-  if (isascii7(text)) {
-    out.assign(text.begin(), text.end());
-    return true;
-  }
+bool trycodepagetowide(std::string_view text, widetext& out) {
   return towide(text, MB_ERR_INVALID_CHARS, out);
 }
 
-widetext systowide(std::string_view text) {
-  if (isascii7(text)) return widetext(text.begin(), text.end());
+widetext codepagetowide(std::string_view text) {
   widetext out;
   // The code page's own default character stands for what does not decode;
   // ours is "?".
@@ -84,8 +67,7 @@ widetext onecharacterpersurrogatepair(std::u16string_view text) {
   return out;
 }
 
-std::string widetosys(std::u16string_view original) {
-  if (isascii7(original)) return std::string(original.begin(), original.end());
+std::string widetocodepage(std::u16string_view original) {
   const widetext single = onecharacterpersurrogatepair(original);
   std::u16string_view text = single;
   std::string out;
