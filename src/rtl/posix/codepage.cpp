@@ -57,6 +57,15 @@ std::string convert(iconv_t cd, const char* in, size_t inlen, size_t unitsize,
   return out;
 }
 
+// The code units of UTF-16LE bytes, as iconv writes them.
+widetext fromutf16le(std::string_view bytes) {
+  widetext out(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return out;
+}
+
 }  // namespace
 
 std::string syscodeset() {
@@ -79,10 +88,7 @@ bool trycodepagetowide(std::string_view text, widetext& out) {
       srcleft != 0)
     return false;
   bytes.resize(bytes.size() - dstleft);
-  out.assign(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  out = fromutf16le(bytes);
   return true;
 }
 
@@ -91,13 +97,8 @@ widetext codepagetowide(std::string_view text) {
   if (isutf8(cs)) return utf8towide(text);
   iconvhandle cd = openconverter("UTF-16LE", cs.c_str());
   if (!cd) return latin1towide(text);
-  const std::string bytes = convert(static_cast<iconv_t>(cd.get()), text.data(), text.size(), 1,
-                                    std::string_view("?\0", 2));
-  widetext out(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-  return out;
+  return fromutf16le(convert(static_cast<iconv_t>(cd.get()), text.data(), text.size(), 1,
+                             std::string_view("?\0", 2)));
 }
 
 std::string widetocodepage(std::u16string_view text) {
