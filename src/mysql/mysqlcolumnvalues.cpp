@@ -9,9 +9,6 @@ double secondsofday(unsigned int hour, unsigned int minute, unsigned int second,
                     unsigned long microsecond) {
   return (hour * 60.0 + minute) * 60.0 + second + microsecond / 1e6;
 }
-
-bool highsurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool lowsurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 }  // namespace
 
 double timespanvalue(const MYSQL_TIME& t) {
@@ -77,7 +74,6 @@ void cuttocharacters(widetext& text, int32_t size) {
   // Fewer code units than the size are fewer characters too.
   if (size <= 0 || text.size() <= static_cast<size_t>(size)) return;
   size_t end = 0;
-  for (int32_t n = 0; n < size && end < text.size(); ++n)
-    end += highsurrogate(text[end]) && end + 1 < text.size() && lowsurrogate(text[end + 1]) ? 2 : 1;
+  for (int32_t n = 0; n < size && end < text.size(); ++n) nextcodepoint(text, end);
   text.resize(end);
 }

@@ -29,6 +29,20 @@ bool towide(std::string_view text, DWORD flags, widetext& out) {
   return true;
 }
 
+// A character beyond the basic plane is one character, and becomes one "?"
+// in a code page that cannot hold it (all but UTF-8 and GB 18030).
+widetext onecharacterpersurrogatepair(std::u16string_view text) {
+  const UINT cp = GetACP();
+  if (cp == CP_UTF8 || cp == 54936) return widetext(text);
+  widetext out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = nextcodepoint(text, i);
+    out.push_back(c > 0xFFFF ? u'?' : static_cast<char16_t>(c));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string syscodeset() { return "CP" + std::to_string(GetACP()); }
@@ -45,25 +59,6 @@ widetext codepagetowide(std::string_view text) {
   towide(text, 0, out);
   for (char16_t& c : out)
     if (c == 0xFFFD) c = u'?';
-  return out;
-}
-
-// A character beyond the basic plane is one character, and becomes one "?"
-// in a code page that cannot hold it (all but UTF-8 and GB 18030).
-widetext onecharacterpersurrogatepair(std::u16string_view text) {
-  const UINT cp = GetACP();
-  widetext out;
-  if (cp == CP_UTF8 || cp == 54936) return widetext(text);
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0xD800 && c < 0xE000) {
-      if (c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
-      out.push_back(u'?');
-    } else {
-      out.push_back(c);
-    }
-  }
   return out;
 }
 
