@@ -15,14 +15,8 @@ tblobcache::slot tblobcache::allocatenew(size_t size) {
     b.size[at(f.key)] = len;
     return {f.key, b.data[at(f.key)]};
   }
-  const int64_t key = fcount;
-  if (at(key) == 0) fentries.push_back(std::make_unique_for_overwrite<entryblock>());
-  char* data = fbytes.allocate(size);
-  entryblock& b = block(key);
-  b.data[at(key)] = data;
-  b.size[at(key)] = len;
-  ++fcount;
-  return {key, data};
+  if (at(fcount) == 0) fentries.push_back(std::make_unique_for_overwrite<entryblock>());
+  return appendentry(size);
 }
 
 int64_t tblobcache::add(std::string_view value) {

@@ -29,14 +29,8 @@ class tblobcache {
   slot allocate(size_t size) {
     // The usual case inline: a new entry in the current entry block, its
     // bytes in the current storage block.
-    const int64_t key = fcount;
-    if (!ffree.empty() || at(key) == 0 || size >= freedmark) return allocatenew(size);
-    char* data = fbytes.allocate(size);
-    entryblock& b = block(key);
-    b.data[at(key)] = data;
-    b.size[at(key)] = static_cast<uint32_t>(size);
-    ++fcount;
-    return {key, data};
+    if (!ffree.empty() || at(fcount) == 0 || size >= freedmark) return allocatenew(size);
+    return appendentry(size);
   }
   int64_t add(std::string_view value);
   // The value of a live entry.
@@ -62,6 +56,15 @@ class tblobcache {
     uint32_t capacity;  // bytes at the entry's data
   };
   slot allocatenew(size_t size);
+  // A new entry after the last one, in an entry block that has room for it.
+  slot appendentry(size_t size) {
+    char* data = fbytes.allocate(size);
+    const int64_t key = fcount++;
+    entryblock& b = block(key);
+    b.data[at(key)] = data;
+    b.size[at(key)] = static_cast<uint32_t>(size);
+    return {key, data};
+  }
   entryblock& block(int64_t key) { return *fentries[static_cast<size_t>(key >> entryshift)]; }
   static size_t at(int64_t key) { return static_cast<size_t>(key) & (entriesperblock - 1); }
 
