@@ -74,16 +74,12 @@ class trecordstore {
   void clear() { reset(0); }
 
   int64_t count() const { return fcount; }
-  const std::byte* record(int64_t row) const {
-    return fblocks[static_cast<size_t>(row >> fshift)].get() +
-           static_cast<size_t>(row & fmask) * frecordsize;
-  }
+  const std::byte* record(int64_t row) const { return place(row); }
   // The zeroed record after the last one; it counts once committed, and
   // until then the next call hands out the same place again.
   std::byte* next() {
-    const auto block = static_cast<size_t>(fcount >> fshift);
-    if (block == fblocks.size()) addblock();
-    std::byte* r = fblocks[block].get() + static_cast<size_t>(fcount & fmask) * frecordsize;
+    if (static_cast<size_t>(fcount >> fshift) == fblocks.size()) addblock();
+    std::byte* r = place(fcount);
     std::memset(r, 0, frecordsize);
     return r;
   }
@@ -93,6 +89,10 @@ class trecordstore {
 
  private:
   void addblock();
+  std::byte* place(int64_t row) const {
+    return fblocks[static_cast<size_t>(row >> fshift)].get() +
+           static_cast<size_t>(row & fmask) * frecordsize;
+  }
 
   std::vector<std::unique_ptr<std::byte[]>> fblocks;
   size_t frecordsize = 1;
