@@ -13,16 +13,10 @@ bool iscomment(std::u16string_view s, size_t i) {
                               (s[i] == u'/' && s[i + 1] == u'*'));
 }
 
-// Whether a quoted section or a comment can start with c.
-bool opensquotedorcomment(char16_t c) {
-  return c == u'"' || c == u'\'' || c == u'-' || c == u'/';
-}
-
 // The position after the quoted section or comment that starts at i, or i
 // when none starts there. An unclosed one runs to the end of the text.
 size_t skipquotedorcomment(std::u16string_view s, size_t i) {
   const char16_t c = s[i];
-  if (!opensquotedorcomment(c)) return i;
   if (c == u'"' || c == u'\'') {
     const size_t j = s.find(c, i + 1);
     return j == npos ? s.size() : j + 1;
