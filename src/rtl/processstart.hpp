@@ -18,3 +18,7 @@
 // later call does nothing. runprogram calls it as well, which also keeps this
 // file in every program.
 void secureprocessstart();
+
+// The platform's steps (posix/processstart.cpp, win32/processstart.cpp), taken
+// once by secureprocessstart; true when standard error is present.
+bool takeprocessstartsteps();

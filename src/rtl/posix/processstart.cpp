@@ -7,12 +7,7 @@
 
 #include <cerrno>
 
-#include "rtl/system.hpp"
-
 namespace {
-
-bool secured = false;
-bool stderrpresent = false;
 
 bool isopen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
@@ -29,18 +24,12 @@ void fillclosedstandardfiles() {
   }
 }
 
-// Before the constructors of every other file of the program.
-__attribute__((constructor(101))) void atprocessstart() { secureprocessstart(); }
-
 }  // namespace
 
-void secureprocessstart() {
-  if (secured) return;
-  secured = true;
+bool takeprocessstartsteps() {
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  stderrpresent = isopen(2);
+  const bool stderrpresent = isopen(2);
   fillclosedstandardfiles();
   signal(SIGPIPE, SIG_IGN);
+  return stderrpresent;
 }
-
-bool stderrhandlepresent() { return stderrpresent; }
