@@ -45,9 +45,12 @@ void systemthreadstack(uintptr_t& low, uintptr_t& high) {
 int walkcallers(void* frame, void** callers, int max) { return walkframechain(frame, callers, max); }
 
 bool inprogramimage(const void* address) {
-  Dl_info program{}, found{};
-  return dladdr(reinterpret_cast<void*>(&walkcallers), &program) != 0 && dladdr(address, &found) != 0 &&
-         found.dli_fbase == program.dli_fbase;
+  static const void* const programbase = [] {
+    Dl_info program{};
+    return dladdr(reinterpret_cast<void*>(&walkcallers), &program) != 0 ? program.dli_fbase : nullptr;
+  }();
+  Dl_info found{};
+  return programbase && dladdr(address, &found) != 0 && found.dli_fbase == programbase;
 }
 
 // Every throw of the program comes here first (this definition in the program
