@@ -13,10 +13,8 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-[[noreturn]] void fail(const std::string& path, std::string_view what) { failsettingsfile(path, what); }
-
 [[noreturn]] void failline(const std::string& path, int line, std::string_view what) {
-  fail(path, "line " + std::to_string(line) + ": " + std::string(what));
+  failsettingsfile(path, "line " + std::to_string(line) + ": " + std::string(what));
 }
 
 // Names a key in a message only when it looks like one: a mistyped line may
@@ -84,6 +82,7 @@ connectionsettings readconnectionsettingsfile(const std::string& path) {
       failline(path, lineno, keyformessage(key) + "; known are host and password");
     }
   }
-  if (!result.password.empty() && !file.othersreadable.empty()) fail(path, file.othersreadable);
+  if (!result.password.empty() && !file.othersreadable.empty())
+    failsettingsfile(path, file.othersreadable);
   return result;
 }
