@@ -1,14 +1,22 @@
 #pragma once
-// What both benchmarks share: the clocks, the one statistic (the median of
-// the runs) and the line that prints a target as met or MISSED.
+// What both benchmarks share: the environment's settings, the clocks, the
+// one statistic (the median of the runs) and the line that prints a target
+// as met or MISSED.
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// The environment variable's value, empty when it is not set.
+inline std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
 
 inline double clockseconds(clockid_t clock) {
   timespec t{};

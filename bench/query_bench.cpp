@@ -38,11 +38,6 @@ namespace {
 constexpr long long textlength = 100;
 constexpr size_t payloadperrow = sizeof(int32_t) + textlength;
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "query_bench: %s\n", what.c_str());
   std::exit(2);
@@ -123,9 +118,9 @@ struct environment {
   environment() {
     conn->setname("tmsemysqlconnection1");
     conn->setHostName("localhost");
-    conn->setUserName(env("FENWRIGHT_TEST_DB_USER"));
-    conn->setPassword(env("FENWRIGHT_TEST_DB_PASSWORD"));
-    conn->setDatabaseName(utf8towide(env("FENWRIGHT_TEST_DB_NAME")));
+    conn->setUserName(bench::env("FENWRIGHT_TEST_DB_USER"));
+    conn->setPassword(bench::env("FENWRIGHT_TEST_DB_PASSWORD"));
+    conn->setDatabaseName(utf8towide(bench::env("FENWRIGHT_TEST_DB_NAME")));
     trans->setname("tmsesqltransaction1");
     trans->setDatabase(conn);
     conn->setTransaction(trans);
@@ -383,7 +378,7 @@ void printrow(const rowcountresult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (env("FENWRIGHT_TEST_DB_SOCKET").empty())
+  if (bench::env("FENWRIGHT_TEST_DB_SOCKET").empty())
     fail("needs the private server: run bench/query_bench.sh");
   // The row counts to run, 1 10000 1000000 when none are given.
   std::vector<long long> rowcounts;

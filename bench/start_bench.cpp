@@ -44,11 +44,6 @@ constexpr int markfd = 3;
   std::exit(2);
 }
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 std::string readfile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -243,19 +238,19 @@ void printrow(const comparison& c) {
 
 int main(int argc, char** argv) {
   if (argc != 4) fail("usage: start_bench PROGRAM FLOOR STARTMARK-LIBRARY");
-  if (env("DISPLAY").empty()) fail("needs an X display: run bench/start_bench.sh");
-  if (env("FENWRIGHT_TEST_DB_PASSWORD").empty())
+  if (bench::env("DISPLAY").empty()) fail("needs an X display: run bench/start_bench.sh");
+  if (bench::env("FENWRIGHT_TEST_DB_PASSWORD").empty())
     fail("needs the private server: run bench/start_bench.sh");
   const program realprogram{"fenwright", argv[1]};
   const program floorprogram{"the floor", argv[2]};
 
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fenwright-start-bench.XXXXXX";
+  const std::string tmp = bench::env("TMPDIR");
+  std::string pattern = (tmp.empty() ? "/tmp" : tmp) + "/fenwright-start-bench.XXXXXX";
   if (!mkdtemp(pattern.data())) fail("mkdtemp failed");
   const std::string scratch = pattern;
   paths where;
   where.marklibrary = argv[3];
-  where.goodconfig = settingsfolder(scratch, "good", env("FENWRIGHT_TEST_DB_PASSWORD"));
+  where.goodconfig = settingsfolder(scratch, "good", bench::env("FENWRIGHT_TEST_DB_PASSWORD"));
   where.badconfig = settingsfolder(scratch, "refused", "not-the-password");
   where.errfile = scratch + "/stderr.txt";
 
