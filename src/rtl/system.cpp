@@ -57,6 +57,21 @@ void finaliseunits() {
   }
 }
 
+// Runs what is left of the program and ends it the way every program ends:
+// an exception that leaves takes the unhandled-exception path, then the
+// units are finalised and the text channels closed. Gives the exit code.
+template <class Rest>
+int runtoend(const Rest& rest) {
+  try {
+    rest();
+  } catch (...) {
+    reportunhandled();
+  }
+  finaliseunits();
+  closetextchannels();
+  return exitcode;
+}
+
 }  // namespace
 
 std::vector<std::string>& commandline() {
@@ -111,27 +126,13 @@ int runprogram(int argc, char** argv, std::span<const unitinfo> units, void (*bo
   channelsopen = true;
   programunits = units;
   initialisedunits = 0;
-  try {
+  return runtoend([&] {
     for (const unitinfo& u : units) {
       if (u.initialization) u.initialization();
       ++initialisedunits;
     }
     body();
-  } catch (...) {
-    reportunhandled();
-  }
-  finaliseunits();
-  closetextchannels();
-  return exitcode;
+  });
 }
 
-void endprogram(const std::function<void()>& rest) {
-  try {
-    rest();
-  } catch (...) {
-    reportunhandled();
-  }
-  finaliseunits();
-  closetextchannels();
-  std::exit(exitcode);
-}
+void endprogram(const std::function<void()>& rest) { std::exit(runtoend(rest)); }
