@@ -18,9 +18,6 @@ namespace {
 const wchar_t applicationclass[] = L"fenwrightapplication";
 const wchar_t windowclass[] = L"fenwrightwindow";
 
-// The glyph height the stored form was laid out for.
-constexpr int defaultglyphheight = 13;
-
 constexpr DWORD mainstyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // A tool window's frame: sizeable, a small title bar with a system menu and a
 // close button, no task-bar button.
