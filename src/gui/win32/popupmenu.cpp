@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "gui/application.hpp"
 #include "gui/caption.hpp"
+#include "gui/wakeup.hpp"
 
 namespace {
 
@@ -215,7 +215,7 @@ struct win32popupmenu::session {
   }
 
   int run() {
-    const wakehandlety wake = applicationexists() ? application()->wakefd() : nowake;
+    const wakehandlety wake = wakehandle();
     HANDLE handles[1] = {reinterpret_cast<HANDLE>(wake)};
     while (!done) {
       MSG m;

@@ -1,7 +1,7 @@
 #include "gui/x11/popupmenu.hpp"
 
-#include "gui/application.hpp"
 #include "gui/caption.hpp"
+#include "gui/wakeup.hpp"
 #include "gui/x11/opendisplay.hpp"
 
 #include <X11/Xft/Xft.h>
@@ -210,7 +210,7 @@ struct x11popupmenu::session {
   // signal wrote to the loop's wake pipe) or the display is lost, which
   // closes the menu so that the event loop can act on it.
   bool nextevent(XEvent& e) {
-    const int wake = applicationexists() ? int(application()->wakefd()) : -1;
+    const int wake = int(wakehandle());
     while (!XPending(d)) {
       if (displaylost(d)) return false;
       pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake, POLLIN, 0}};
