@@ -378,9 +378,12 @@ void twin32windowsystem::capturemouse(winidty) {}
 void twin32windowsystem::releasemouse() {}
 
 rectty twin32windowsystem::screenrect() const {
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+rectty twin32windowsystem::workarea() const {
   RECT r{};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
-    r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return screenrect();
   return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
 }
 
