@@ -30,6 +30,16 @@ COLORREF tocolorref(colorty color) {
 
 std::wstring towstring(const widetext& text) { return std::wstring(text.begin(), text.end()); }
 
+// GDI's text calls take a count of int, and some drivers far less: a text
+// goes to them in pieces of this length at most, none ending inside a
+// surrogate pair.
+size_t gdipiece(std::u16string_view text) {
+  constexpr size_t longest = 4096;
+  size_t n = std::min(text.size(), longest);
+  if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+  return n;
+}
+
 std::wstring programname() {
   const auto& args = commandline();
   std::string path = args.empty() ? std::string() : args[0];
@@ -154,12 +164,9 @@ class twin32canvas final : public tcanvas {
     if (!f) return;
     HGDIOBJ old = SelectObject(fdc, f->handle());
     SetTextColor(fdc, tocolorref(color));
-    // In pieces: the calls take a count of int, and some drivers far less.
-    constexpr size_t piece = 4096;
     int x = baseline.x;
     while (!text.empty()) {
-      size_t n = std::min(text.size(), piece);
-      if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+      const size_t n = gdipiece(text);
       const auto* s = reinterpret_cast<const wchar_t*>(text.data());
       ExtTextOutW(fdc, x, baseline.y, 0, nullptr, s, UINT(n), nullptr);
       if (n < text.size()) x += f->textwidth(text.substr(0, n));
@@ -216,11 +223,9 @@ twin32font::~twin32font() {
 }
 
 int twin32font::textwidth(std::u16string_view text) const {
-  constexpr size_t piece = 4096;
   long width = 0;
   while (!text.empty()) {
-    size_t n = std::min(text.size(), piece);
-    if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+    const size_t n = gdipiece(text);
     SIZE size{};
     GetTextExtentPoint32W(fdc, reinterpret_cast<const wchar_t*>(text.data()), int(n), &size);
     width += size.cx;
