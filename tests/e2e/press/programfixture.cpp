@@ -138,6 +138,16 @@ bool programfixture::exceptionwindowsgone() {
   return windowstitled(display(), "Exception").empty();
 }
 
+bool programfixture::menushown() const {
+  return !x("xdotool search --onlyvisible --classname '^popupmenu$'").empty();
+}
+
+bool programfixture::waitformenu() const {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!menushown() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+  return menushown();
+}
+
 void programfixture::closemainwindow() {
   Display* d = XOpenDisplay(display().c_str());
   ASSERT_NE(d, nullptr);

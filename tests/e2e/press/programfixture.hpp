@@ -38,6 +38,10 @@ class programfixture : public programsession {
   std::vector<std::string> exceptionwindows() { return waitforwindows(display(), "Exception"); }
   // Waits until no exception window is left; true when none is.
   bool exceptionwindowsgone();
+  // Whether a popup menu of the program is shown.
+  bool menushown() const;
+  // Waits until one is; false when none is within 10 s.
+  bool waitformenu() const;
   // Asks the main window to close, as its close box does.
   void closemainwindow();
 
