@@ -118,7 +118,12 @@ class lostdisplaywithoutstderr : public fwtest::programfixture {
 TEST_F(lostdisplaywithoutstderr, no_error_box_goes_to_a_server_that_took_over_the_name) {
   start([] { ::close(2); });
   fx->stop();
-  if (!replacedisplay()) GTEST_SKIP() << "another X server took the name first";
+  if (!replacedisplay()) {
+    // The name went to another test's server: the program, which has lost
+    // its own, must end before the fixture could steer it there.
+    EXPECT_EQ(program->waitexit(), 217);
+    GTEST_SKIP() << "another X server took the name first";
+  }
   EXPECT_EQ(program->waitexit(), 217);
   EXPECT_TRUE(fwtest::windowstitled(display(), "Error").empty());
 }
