@@ -249,8 +249,6 @@ tguiapplication::~tguiapplication() noexcept(false) {
   destroycomponents();
 }
 
-wakehandlety tguiapplication::wakefd() const { return wakehandle(); }
-
 void tguiapplication::wakeup() { signalwakeup(); }
 
 void tguiapplication::destroyfailedform(tcomponent* form) { delete form; }

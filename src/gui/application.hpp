@@ -177,8 +177,6 @@ class tguiapplication : public tcustomapplication {
   static inline void (*showexceptionhook)(const Exception& e, const widetext& leadingtext) = nullptr;
 
   twindowsystem& windowsystem() { return *fwindowsystem; }
-  // What wakes the loop's wait besides the window system (signals set it).
-  wakehandlety wakefd() const;
   // Wakes a blocked wait from any thread or signal handler.
   void wakeup();
 

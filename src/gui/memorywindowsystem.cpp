@@ -1,7 +1,5 @@
 #include "gui/memorywindowsystem.hpp"
 
-
-
 #include "gui/fontalias.hpp"
 
 namespace {

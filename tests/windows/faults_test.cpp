@@ -4,27 +4,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cfloat>
 #include <cstdint>
-#include <new>
 
 #include "rtl/backtrace.hpp"
 #include "rtl/faults.hpp"
 #include "rtl/runerrors.hpp"
 #include "rtl/sysexceptions.hpp"
-#include "rtl/system.hpp"
+#include "unit/rtl/faultroutines.hpp"
 
 namespace {
 
-const Exception* objectof(const std::exception_ptr& p) {
-  try {
-    std::rethrow_exception(p);
-  } catch (const Exception& e) {
-    return &e;
-  } catch (...) {
-  }
-  return nullptr;
-}
+using faulting::allocatetoomuch;
+using faulting::dividebyzero;
+using faulting::overflowfloat;
+using faulting::recurse;
+using faulting::writenull;
 
 TEST(faults, codes_map_to_run_time_errors) {
   const struct {
@@ -43,41 +37,6 @@ TEST(faults, codes_map_to_run_time_errors) {
   };
   for (const auto& r : rows) EXPECT_EQ(faulterror(r.code), r.number) << std::hex << r.code;
 }
-
-__attribute__((noinline)) void writenull() {
-  volatile int* volatile p = nullptr;
-  *p = 1;
-}
-volatile int intsink;
-volatile double floatsink;
-__attribute__((noinline)) void dividebyzero() {
-  volatile int zero = 0;
-  intsink = 7 / zero;
-}
-__attribute__((noinline)) void overflowfloat() {
-  volatile double big = DBL_MAX;
-  floatsink = big * 4.0;
-}
-int recurse(int n);
-int (*volatile next)(int) = &recurse;
-__attribute__((noinline)) int recurse(int n) {
-  volatile char pad[512];
-  pad[0] = char(n);
-  return next(n + 1) + pad[0];
-}
-__attribute__((noinline)) void allocatetoomuch() {
-  volatile size_t count = SIZE_MAX / 2;
-  delete[] new int[count];
-}
-
-class faultsfixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    installfaulthandlers();
-    errorproc = &runerrortoexcept;
-  }
-  void TearDown() override { errorproc = nullptr; }
-};
 
 // The raise address lies in the faulting routine, and the first caller is
 // the return into this test.

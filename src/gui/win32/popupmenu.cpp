@@ -4,17 +4,12 @@
 
 #include <algorithm>
 
-#include "gui/application.hpp"
-#include "gui/caption.hpp"
+#include "gui/openmenu.hpp"
+#include "gui/wakeup.hpp"
 
 namespace {
 
 const wchar_t popupclass[] = L"fenwrightpopup";
-
-constexpr int border = 2;    // raised two-level bevel around the entries
-constexpr int hpadding = 8;  // left of the caption and right of the shortcut
-constexpr int columngap = 24;
-constexpr int vpadding = 2;
 
 constexpr COLORREF face = RGB(0xd4, 0xd0, 0xc8);
 constexpr COLORREF light = RGB(0xff, 0xff, 0xff);
@@ -22,23 +17,18 @@ constexpr COLORREF dark = RGB(0x80, 0x80, 0x80);
 constexpr COLORREF highlight = RGB(0x0a, 0x24, 0x6a);
 constexpr COLORREF textcolor = RGB(0, 0, 0);
 
-char16_t foldcase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 const wchar_t* wide(const widetext& t) { return reinterpret_cast<const wchar_t*>(t.c_str()); }
 
 }  // namespace
 
 struct win32popupmenu::session {
   win32popupmenu& menu;
-  const std::vector<menuentry>& entries;
+  openmenu layout;
   HWND window = nullptr;
-  int width = 0, height = 0;
-  int current = -1;
   int result = -1;
   bool done = false;
-  bool pressedinside = false;
 
-  session(win32popupmenu& m, const std::vector<menuentry>& e) : menu(m), entries(e) {}
+  session(win32popupmenu& m, const std::vector<menuentry>& e) : menu(m), layout(m.layout(e)) {}
   ~session() {
     if (window) {
       if (GetCapture() == window) ReleaseCapture();
@@ -47,13 +37,10 @@ struct win32popupmenu::session {
   }
 
   bool open(int x, int y) {
-    width = menu.menuwidth(entries);
-    height = menu.menuheight(entries);
-    // Keep the menu on the screen.
-    x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - width));
-    y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - height));
+    const pointty at = layout.placed({x, y}, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, popupclass, L"", WS_POPUP,
-                             x, y, width, height, nullptr, nullptr, menu.finstance, this);
+                             at.x, at.y, layout.width(), layout.height(), nullptr, nullptr, menu.finstance,
+                             this);
     if (!window) return false;
     ShowWindow(window, SW_SHOWNOACTIVATE);
     UpdateWindow(window);
@@ -61,13 +48,8 @@ struct win32popupmenu::session {
     return true;
   }
 
-  int rowat(int x, int y) const {
-    if (x < border || x >= width - border || y < border) return -1;
-    const int row = (y - border) / menu.rowheight();
-    return row < int(entries.size()) ? row : -1;
-  }
-
   void paint(HDC dc) {
+    const int width = layout.width(), height = layout.height();
     RECT all{0, 0, width, height};
     HBRUSH facebrush = CreateSolidBrush(face);
     FillRect(dc, &all, facebrush);
@@ -90,69 +72,43 @@ struct win32popupmenu::session {
     HGDIOBJ oldfont = SelectObject(dc, menu.ffont);
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-    const int rh = menu.rowheight();
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const menuentry& e = entries[i];
-      const int top = border + int(i) * rh;
-      const bool lit = int(i) == current && e.enabled;
-      if (lit) {
-        RECT r{border, top, width - border, top + rh};
-        HBRUSH b = CreateSolidBrush(highlight);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-      }
-      int underlined = -1;
-      const widetext cap = plaincaption(e.caption(), underlined);
-      const widetext shortcut = e.shortcuttext();
-      int baseline = top + vpadding + menu.fascent;
-      const int capx = border + hpadding;
-      const int scx = width - border - hpadding - menu.textwidth(shortcut);
-      auto text = [&](const widetext& t, int x, COLORREF c) {
-        SetTextColor(dc, c);
-        ExtTextOutW(dc, x, baseline, 0, nullptr, wide(t), UINT(t.size()), nullptr);
-      };
+    auto fill = [&](const rectty& area, COLORREF c) {
+      const RECT rect{area.x, area.y, area.x + area.cx, area.y + area.cy};
+      HBRUSH b = CreateSolidBrush(c);
+      FillRect(dc, &rect, b);
+      DeleteObject(b);
+    };
+    auto text = [&](const widetext& t, int x, int baseline, COLORREF c) {
+      SetTextColor(dc, c);
+      ExtTextOutW(dc, x, baseline, 0, nullptr, wide(t), UINT(t.size()), nullptr);
+    };
+    for (size_t i = 0; i < layout.rows(); ++i) {
+      const openmenu::rowplace r = layout.row(i, menu.fascent);
+      if (r.lit) fill(r.band, highlight);
       // Disabled entries in the classic etched look: a light copy under grey.
-      if (!e.enabled) {
-        baseline += 1;
-        text(cap, capx + 1, light);
-        text(shortcut, scx + 1, light);
-        baseline -= 1;
+      if (!r.enabled) {
+        text(r.caption, r.captionx + 1, r.baseline + 1, light);
+        text(r.shortcut, r.shortcutx + 1, r.baseline + 1, light);
       }
-      const COLORREF c = lit ? light : e.enabled ? textcolor : dark;
-      text(cap, capx, c);
-      text(shortcut, scx, c);
-      if (underlined >= 0) {
-        const int ux = capx + menu.textwidth(cap.substr(0, size_t(underlined)));
-        const int uw = std::max(1, menu.textwidth(cap.substr(size_t(underlined), 1)));
-        RECT u{ux, baseline + 1, ux + uw, baseline + 2};
-        HBRUSH b = CreateSolidBrush(c);
-        FillRect(dc, &u, b);
-        DeleteObject(b);
-      }
+      const COLORREF c = r.lit ? light : r.enabled ? textcolor : dark;
+      text(r.caption, r.captionx, r.baseline, c);
+      text(r.shortcut, r.shortcutx, r.baseline, c);
+      if (!r.underline.empty()) fill(r.underline, c);
     }
     SelectObject(dc, oldfont);
   }
 
   void sethighlight(int row) {
-    if (row == current) return;
-    current = row;
-    InvalidateRect(window, nullptr, FALSE);
+    if (layout.sethighlight(row)) InvalidateRect(window, nullptr, FALSE);
   }
 
   void step(int delta) {
-    const int n = int(entries.size());
-    int row = current;
-    for (int i = 0; i < n; ++i) {
-      row = row < 0 ? (delta > 0 ? 0 : n - 1) : ((row + delta) % n + n) % n;
-      if (entries[size_t(row)].enabled) {
-        sethighlight(row);
-        return;
-      }
-    }
+    if (layout.step(delta)) InvalidateRect(window, nullptr, FALSE);
   }
 
-  void finish(int row) {
-    result = row;
+  void finish(std::optional<int> row) {
+    if (!row) return;
+    result = *row;
     done = true;
   }
 
@@ -163,24 +119,15 @@ struct win32popupmenu::session {
       case VK_DOWN: step(1); return;
       case VK_UP: step(-1); return;
       case VK_RETURN:
-      case VK_SPACE:
-        if (current >= 0 && entries[size_t(current)].enabled) finish(current);
-        return;
+      case VK_SPACE: finish(layout.choosecurrent()); return;
       default: break;
     }
     const UINT c = MapVirtualKeyW(UINT(m.wParam), MAPVK_VK_TO_CHAR) & 0x7FFFFFFFu;
-    if (c == 0) return;
-    const char16_t folded = foldcase(char16_t(c));
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].enabled && foldcase(entries[i].accelerator()) == folded) {
-        finish(int(i));
-        return;
-      }
+    finish(layout.accelerator(char16_t(c)));
   }
 
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
     const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
-    const bool outside = x < 0 || y < 0 || x >= width || y >= height;
     switch (message) {
       case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -189,21 +136,13 @@ struct win32popupmenu::session {
         EndPaint(window, &ps);
         return 0;
       }
-      case WM_MOUSEMOVE: sethighlight(rowat(x, y)); return 0;
+      case WM_MOUSEMOVE: sethighlight(layout.rowat(x, y)); return 0;
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
-      case WM_MBUTTONDOWN:
-        if (outside) finish(-1);  // a press elsewhere dismisses the menu
-        else pressedinside = true;
-        return 0;
+      case WM_MBUTTONDOWN: finish(layout.press(x, y)); return 0;
       case WM_LBUTTONUP:
       case WM_RBUTTONUP:
-      case WM_MBUTTONUP: {
-        const int row = rowat(x, y);
-        if (row >= 0 && entries[size_t(row)].enabled) finish(row);
-        else if (outside && pressedinside) finish(-1);
-        return 0;
-      }
+      case WM_MBUTTONUP: finish(layout.release(x, y)); return 0;
       case WM_CAPTURECHANGED:
         // Another window took the mouse (the program lost the desktop's
         // attention): the menu goes.
@@ -215,7 +154,7 @@ struct win32popupmenu::session {
   }
 
   int run() {
-    const wakehandlety wake = applicationexists() ? application()->wakefd() : nowake;
+    const wakehandlety wake = wakehandle();
     HANDLE handles[1] = {reinterpret_cast<HANDLE>(wake)};
     while (!done) {
       MSG m;
@@ -283,20 +222,8 @@ int win32popupmenu::textwidth(const widetext& text) const {
   return int(size.cx);
 }
 
-int win32popupmenu::rowheight() const { return fheight + 2 * vpadding; }
-
-int win32popupmenu::menuwidth(const std::vector<menuentry>& entries) const {
-  int caption = 0, shortcut = 0;
-  for (const menuentry& e : entries) {
-    int underlined;
-    caption = std::max(caption, textwidth(plaincaption(e.caption(), underlined)));
-    shortcut = std::max(shortcut, textwidth(e.shortcuttext()));
-  }
-  return 2 * border + 2 * hpadding + caption + columngap + shortcut;
-}
-
-int win32popupmenu::menuheight(const std::vector<menuentry>& entries) const {
-  return 2 * border + int(entries.size()) * rowheight();
+openmenu win32popupmenu::layout(const std::vector<menuentry>& entries) const {
+  return openmenu(entries, [this](const widetext& t) { return textwidth(t); }, fheight);
 }
 
 int win32popupmenu::show(const std::vector<menuentry>& entries, int screenx, int screeny) {

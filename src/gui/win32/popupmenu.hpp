@@ -6,6 +6,7 @@
 // as usual and reaches the application's queue afterwards.
 #include <windows.h>
 
+#include "gui/openmenu.hpp"
 #include "gui/popupmenu.hpp"
 
 class win32popupmenu final : public popupmenubackend {
@@ -18,13 +19,10 @@ class win32popupmenu final : public popupmenubackend {
 
   int show(const std::vector<menuentry>& entries, int screenx, int screeny) override;
 
-  int rowheight() const;
-  int menuwidth(const std::vector<menuentry>& entries) const;
-  int menuheight(const std::vector<menuentry>& entries) const;
-
  private:
   struct session;
   int textwidth(const widetext& text) const;
+  openmenu layout(const std::vector<menuentry>& entries) const;
   static LRESULT CALLBACK windowproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   HINSTANCE finstance;

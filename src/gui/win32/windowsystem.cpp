@@ -18,9 +18,6 @@ namespace {
 const wchar_t applicationclass[] = L"fenwrightapplication";
 const wchar_t windowclass[] = L"fenwrightwindow";
 
-// The glyph height the stored form was laid out for.
-constexpr int defaultglyphheight = 13;
-
 constexpr DWORD mainstyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // A tool window's frame: sizeable, a small title bar with a system menu and a
 // close button, no task-bar button.
@@ -32,6 +29,16 @@ COLORREF tocolorref(colorty color) {
 }
 
 std::wstring towstring(const widetext& text) { return std::wstring(text.begin(), text.end()); }
+
+// GDI's text calls take a count of int, and some drivers far less: a text
+// goes to them in pieces of this length at most, none ending inside a
+// surrogate pair.
+size_t gdipiece(std::u16string_view text) {
+  constexpr size_t longest = 4096;
+  size_t n = std::min(text.size(), longest);
+  if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+  return n;
+}
 
 std::wstring programname() {
   const auto& args = commandline();
@@ -157,12 +164,9 @@ class twin32canvas final : public tcanvas {
     if (!f) return;
     HGDIOBJ old = SelectObject(fdc, f->handle());
     SetTextColor(fdc, tocolorref(color));
-    // In pieces: the calls take a count of int, and some drivers far less.
-    constexpr size_t piece = 4096;
     int x = baseline.x;
     while (!text.empty()) {
-      size_t n = std::min(text.size(), piece);
-      if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+      const size_t n = gdipiece(text);
       const auto* s = reinterpret_cast<const wchar_t*>(text.data());
       ExtTextOutW(fdc, x, baseline.y, 0, nullptr, s, UINT(n), nullptr);
       if (n < text.size()) x += f->textwidth(text.substr(0, n));
@@ -219,11 +223,9 @@ twin32font::~twin32font() {
 }
 
 int twin32font::textwidth(std::u16string_view text) const {
-  constexpr size_t piece = 4096;
   long width = 0;
   while (!text.empty()) {
-    size_t n = std::min(text.size(), piece);
-    if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+    const size_t n = gdipiece(text);
     SIZE size{};
     GetTextExtentPoint32W(fdc, reinterpret_cast<const wchar_t*>(text.data()), int(n), &size);
     width += size.cx;
@@ -381,9 +383,12 @@ void twin32windowsystem::capturemouse(winidty) {}
 void twin32windowsystem::releasemouse() {}
 
 rectty twin32windowsystem::screenrect() const {
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+rectty twin32windowsystem::workarea() const {
   RECT r{};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
-    r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return screenrect();
   return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
 }
 

@@ -56,6 +56,7 @@ class twin32windowsystem final : public twindowsystem {
   void capturemouse(winidty window) override;
   void releasemouse() override;
   rectty screenrect() const override;
+  rectty workarea() const override;
 
   void fetchevents(std::deque<eventptr>& queue) override;
   bool pending() override;

@@ -168,22 +168,16 @@ bool x11clipboard::handleevent(const XEvent& event) {
   }
   if (event.type == PropertyNotify) return continueincr(event.xproperty);
   if (event.type == DestroyNotify) {
-    bool ours = false;
-    for (size_t i = ftransfers.size(); i-- > 0;)
-      if (ftransfers[i].requestor == event.xdestroywindow.window) {
-        ftransfers.erase(ftransfers.begin() + static_cast<std::ptrdiff_t>(i));
-        ours = true;
-      }
-    return ours;
+    const Window gone = event.xdestroywindow.window;
+    return std::erase_if(ftransfers, [&](const transfer& t) { return t.requestor == gone; }) > 0;
   }
   return false;
 }
 
 void x11clipboard::beginincr(Window requestor, Atom property, Atom type, std::string data) {
   // A repeated request for the same property starts that transfer afresh.
-  for (size_t i = ftransfers.size(); i-- > 0;)
-    if (ftransfers[i].requestor == requestor && ftransfers[i].property == property)
-      ftransfers.erase(ftransfers.begin() + static_cast<std::ptrdiff_t>(i));
+  std::erase_if(ftransfers,
+                [&](const transfer& t) { return t.requestor == requestor && t.property == property; });
   // Before the INCR property appears, so that its deletion is seen.
   XSelectInput(fdisplay, requestor, PropertyChangeMask | StructureNotifyMask);
   const long size = static_cast<long>(data.size());  // a lower bound, as the protocol asks

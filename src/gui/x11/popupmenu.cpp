@@ -1,7 +1,7 @@
 #include "gui/x11/popupmenu.hpp"
 
-#include "gui/application.hpp"
-#include "gui/caption.hpp"
+#include "gui/openmenu.hpp"
+#include "gui/wakeup.hpp"
 #include "gui/x11/opendisplay.hpp"
 
 #include <X11/Xft/Xft.h>
@@ -17,13 +17,6 @@
 
 namespace {
 
-constexpr int border = 2;    // raised two-level bevel around the entries
-constexpr int hpadding = 8;  // left of the caption and right of the shortcut
-constexpr int columngap = 24;
-constexpr int vpadding = 2;
-
-char16_t foldcase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 XftColor makecolor(Display* d, unsigned short r, unsigned short g, unsigned short b) {
   XRenderColor rc{r, g, b, 0xffff};
   XftColor c;
@@ -37,19 +30,17 @@ XftColor makecolor(Display* d, unsigned short r, unsigned short g, unsigned shor
 // One open menu: its window, drawing resources and highlighted row.
 struct x11popupmenu::session {
   x11popupmenu& menu;
-  const std::vector<menuentry>& entries;
+  openmenu layout;
   Display* d;
   Window window = 0;
   XftDraw* draw = nullptr;
   GC gc = nullptr;
   XftColor text, disabled, highlighttext, shadow;
   unsigned long face = 0, light = 0, dark = 0, highlight = 0;
-  int width = 0, height = 0;
-  int current = -1;
   bool colours = false;
   std::vector<XEvent> others;
 
-  session(x11popupmenu& m, const std::vector<menuentry>& e) : menu(m), entries(e), d(m.fdisplay) {}
+  session(x11popupmenu& m, const std::vector<menuentry>& e) : menu(m), layout(m.layout(e)), d(m.fdisplay) {}
 
   ~session() {
     if (draw) XftDrawDestroy(draw);
@@ -79,11 +70,7 @@ struct x11popupmenu::session {
 
   bool open(int x, int y) {
     int screen = DefaultScreen(d);
-    width = menu.menuwidth(entries);
-    height = menu.menuheight(entries);
-    // Keep the menu on the screen.
-    x = std::max(0, std::min(x, DisplayWidth(d, screen) - width));
-    y = std::max(0, std::min(y, DisplayHeight(d, screen) - height));
+    const pointty at = layout.placed({x, y}, DisplayWidth(d, screen), DisplayHeight(d, screen));
     face = pixel(0xd4d4, 0xd0d0, 0xc8c8);
     light = pixel(0xffff, 0xffff, 0xffff);
     dark = pixel(0x8080, 0x8080, 0x8080);
@@ -100,8 +87,8 @@ struct x11popupmenu::session {
     a.background_pixel = face;
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                    KeyPressMask | LeaveWindowMask;
-    window = XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+    window = XCreateWindow(d, RootWindow(d, screen), at.x, at.y, static_cast<unsigned>(layout.width()),
+                           static_cast<unsigned>(layout.height()), 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask,
                            &a);
     XClassHint hint{const_cast<char*>("popupmenu"), const_cast<char*>("fenwright")};
@@ -128,13 +115,8 @@ struct x11popupmenu::session {
     return false;
   }
 
-  int rowat(int x, int y) const {
-    if (x < border || x >= width - border || y < border) return -1;
-    int row = (y - border) / menu.rowheight();
-    return row < static_cast<int>(entries.size()) ? row : -1;
-  }
-
   void paint() {
+    const int width = layout.width(), height = layout.height();
     XSetForeground(d, gc, face);
     XFillRectangle(d, window, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     // Raised bevel: light top-left, dark bottom-right, two levels.
@@ -147,70 +129,47 @@ struct x11popupmenu::session {
     XSetForeground(d, gc, BlackPixel(d, DefaultScreen(d)));
     XDrawRectangle(d, window, gc, 0, 0, static_cast<unsigned>(width - 1),
                    static_cast<unsigned>(height - 1));
-    int rh = menu.rowheight();
     XftFont* f = menu.ffont;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const menuentry& e = entries[i];
-      int top = border + static_cast<int>(i) * rh;
-      bool lit = static_cast<int>(i) == current && e.enabled;
-      if (lit) {
+    auto drawtext = [&](const widetext& t, int x, int baseline, XftColor& c) {
+      std::string u8 = widetoutf8(t);
+      XftDrawStringUtf8(draw, &c, f, x, baseline, reinterpret_cast<const FcChar8*>(u8.data()),
+                        static_cast<int>(u8.size()));
+    };
+    for (size_t i = 0; i < layout.rows(); ++i) {
+      const openmenu::rowplace r = layout.row(i, f->ascent);
+      if (r.lit) {
         XSetForeground(d, gc, highlight);
-        XFillRectangle(d, window, gc, border, top, static_cast<unsigned>(width - 2 * border),
-                       static_cast<unsigned>(rh));
+        XFillRectangle(d, window, gc, r.band.x, r.band.y, static_cast<unsigned>(r.band.cx),
+                       static_cast<unsigned>(r.band.cy));
       }
-      int underlined = -1;
-      widetext cap = plaincaption(e.caption(), underlined);
-      int baseline = top + vpadding + f->ascent;
-      auto drawtext = [&](const widetext& t, int x, XftColor& c) {
-        std::string u8 = widetoutf8(t);
-        XftDrawStringUtf8(draw, &c, f, x, baseline, reinterpret_cast<const FcChar8*>(u8.data()),
-                          static_cast<int>(u8.size()));
-      };
-      int capx = border + hpadding;
-      widetext shortcut = e.shortcuttext();
-      int scx = width - border - hpadding - menu.textwidth(shortcut);
       // Disabled entries in the classic etched look: a light copy under grey.
-      if (!e.enabled) {
-        baseline += 1;
-        drawtext(cap, capx + 1, shadow);
-        drawtext(shortcut, scx + 1, shadow);
-        baseline -= 1;
+      if (!r.enabled) {
+        drawtext(r.caption, r.captionx + 1, r.baseline + 1, shadow);
+        drawtext(r.shortcut, r.shortcutx + 1, r.baseline + 1, shadow);
       }
-      XftColor& c = lit ? highlighttext : e.enabled ? text : disabled;
-      drawtext(cap, capx, c);
-      drawtext(shortcut, scx, c);
-      if (underlined >= 0) {
-        int ux = capx + menu.textwidth(cap.substr(0, static_cast<size_t>(underlined)));
-        int uw = menu.textwidth(cap.substr(static_cast<size_t>(underlined), 1));
-        XftDrawRect(draw, &c, ux, baseline + 1, static_cast<unsigned>(std::max(uw, 1)), 1);
-      }
+      XftColor& c = r.lit ? highlighttext : r.enabled ? text : disabled;
+      drawtext(r.caption, r.captionx, r.baseline, c);
+      drawtext(r.shortcut, r.shortcutx, r.baseline, c);
+      if (!r.underline.empty())
+        XftDrawRect(draw, &c, r.underline.x, r.underline.y, static_cast<unsigned>(r.underline.cx),
+                    static_cast<unsigned>(r.underline.cy));
     }
     XFlush(d);
   }
 
   void sethighlight(int row) {
-    if (row == current) return;
-    current = row;
-    paint();
+    if (layout.sethighlight(row)) paint();
   }
 
   void step(int delta) {
-    int n = static_cast<int>(entries.size());
-    int row = current;
-    for (int i = 0; i < n; ++i) {
-      row = row < 0 ? (delta > 0 ? 0 : n - 1) : ((row + delta) % n + n) % n;
-      if (entries[static_cast<size_t>(row)].enabled) {
-        sethighlight(row);
-        return;
-      }
-    }
+    if (layout.step(delta)) paint();
   }
 
   // Waits for the next event; false when the program is asked to end (a
   // signal wrote to the loop's wake pipe) or the display is lost, which
   // closes the menu so that the event loop can act on it.
   bool nextevent(XEvent& e) {
-    const int wake = applicationexists() ? int(application()->wakefd()) : -1;
+    const int wake = int(wakehandle());
     while (!XPending(d)) {
       if (displaylost(d)) return false;
       pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake, POLLIN, 0}};
@@ -221,7 +180,6 @@ struct x11popupmenu::session {
   }
 
   int run() {
-    bool pressedinside = false;
     for (;;) {
       XEvent e;
       if (!nextevent(e)) return -1;
@@ -229,53 +187,42 @@ struct x11popupmenu::session {
         if (!menu.furgent || !menu.furgent(e)) others.push_back(e);
         continue;
       }
+      std::optional<int> result;
       switch (e.type) {
         case Expose:
           if (e.xexpose.count == 0) paint();
           break;
         case MotionNotify:
-          sethighlight(rowat(e.xmotion.x, e.xmotion.y));
+          sethighlight(layout.rowat(e.xmotion.x, e.xmotion.y));
           break;
         case LeaveNotify:
           sethighlight(-1);
           break;
         case ButtonPress:
-          if (rowat(e.xbutton.x, e.xbutton.y) < 0 &&
-              (e.xbutton.x < 0 || e.xbutton.y < 0 || e.xbutton.x >= width || e.xbutton.y >= height))
-            return -1;  // a press elsewhere dismisses the menu
-          pressedinside = true;
+          result = layout.press(e.xbutton.x, e.xbutton.y);
           break;
-        case ButtonRelease: {
-          int row = rowat(e.xbutton.x, e.xbutton.y);
-          if (row >= 0 && entries[static_cast<size_t>(row)].enabled) return row;
-          bool outside = e.xbutton.x < 0 || e.xbutton.y < 0 || e.xbutton.x >= width ||
-                         e.xbutton.y >= height;
-          if (outside && pressedinside) return -1;
+        case ButtonRelease:
+          result = layout.release(e.xbutton.x, e.xbutton.y);
           break;
-        }
         case KeyPress: {
           KeySym sym = XLookupKeysym(&e.xkey, 0);
           if (sym == XK_Escape) return -1;
           if (sym == XK_Down) step(1);
           else if (sym == XK_Up) step(-1);
           else if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_space) {
-            if (current >= 0 && entries[static_cast<size_t>(current)].enabled) return current;
+            result = layout.choosecurrent();
           } else {
             char buffer[8];
             KeySym s;
-            int n = XLookupString(&e.xkey, buffer, sizeof buffer, &s, nullptr);
-            if (n == 1) {
-              char16_t c = foldcase(static_cast<char16_t>(static_cast<unsigned char>(buffer[0])));
-              for (size_t i = 0; i < entries.size(); ++i)
-                if (entries[i].enabled && foldcase(entries[i].accelerator()) == c)
-                  return static_cast<int>(i);
-            }
+            if (XLookupString(&e.xkey, buffer, sizeof buffer, &s, nullptr) == 1)
+              result = layout.accelerator(static_cast<char16_t>(static_cast<unsigned char>(buffer[0])));
           }
           break;
         }
         default:
           break;
       }
+      if (result) return *result;
     }
   }
 };
@@ -301,21 +248,15 @@ int x11popupmenu::textwidth(const widetext& text) const {
   return info.xOff;
 }
 
-int x11popupmenu::rowheight() const { return ffont->ascent + ffont->descent + 2 * vpadding; }
-
-int x11popupmenu::menuwidth(const std::vector<menuentry>& entries) const {
-  int caption = 0, shortcut = 0;
-  for (const menuentry& e : entries) {
-    int underlined;
-    caption = std::max(caption, textwidth(plaincaption(e.caption(), underlined)));
-    shortcut = std::max(shortcut, textwidth(e.shortcuttext()));
-  }
-  return 2 * border + 2 * hpadding + caption + columngap + shortcut;
+openmenu x11popupmenu::layout(const std::vector<menuentry>& entries) const {
+  return openmenu(entries, [this](const widetext& t) { return textwidth(t); }, ffont->ascent + ffont->descent);
 }
 
-int x11popupmenu::menuheight(const std::vector<menuentry>& entries) const {
-  return 2 * border + static_cast<int>(entries.size()) * rowheight();
-}
+int x11popupmenu::rowheight() const { return menurowheight(ffont->ascent + ffont->descent); }
+
+int x11popupmenu::menuwidth(const std::vector<menuentry>& entries) const { return layout(entries).width(); }
+
+int x11popupmenu::menuheight(const std::vector<menuentry>& entries) const { return layout(entries).height(); }
 
 int x11popupmenu::show(const std::vector<menuentry>& entries, int screenx, int screeny) {
   if (entries.empty() || !ffont) return -1;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "gui/openmenu.hpp"
 #include "gui/popupmenu.hpp"
 
 struct _XftFont;
@@ -35,6 +36,7 @@ class x11popupmenu final : public popupmenubackend {
  private:
   struct session;
   int textwidth(const widetext& text) const;
+  openmenu layout(const std::vector<menuentry>& entries) const;
 
   Display* fdisplay;
   _XftFont* ffont;

@@ -11,13 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include "e2e/press/programfixture.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
 using ::testing::MatchesRegex;
 
 const std::string hex = "[0-9A-F]{16}";
@@ -45,14 +42,6 @@ class lostdisplaytest : public fwtest::programfixture,
   std::string lostreport() const {
     return reportof("eguierror : Connection to X display \"" + display() + "\" lost");
   }
-  void waitformenu() {
-    std::string menu;
-    for (int i = 0; i < 200 && menu.empty(); ++i) {
-      menu = x("xdotool search --onlyvisible --classname '^popupmenu$'");
-      if (menu.empty()) std::this_thread::sleep_for(25ms);
-    }
-    ASSERT_FALSE(menu.empty()) << "the menu did not open";
-  }
 };
 
 TEST_P(lostdisplaytest, the_program_rolls_back_disconnects_and_reports_the_display) {
@@ -65,7 +54,7 @@ TEST_P(lostdisplaytest, the_program_rolls_back_disconnects_and_reports_the_displ
       break;
     case opened::menu:
       clickedit(3);
-      waitformenu();
+      ASSERT_TRUE(waitformenu()) << "the menu did not open";
       break;
     case opened::exceptionwindow:
       press();

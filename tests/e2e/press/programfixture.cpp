@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,22 +20,7 @@ namespace {
 constexpr int buttonx = 16 + 146 / 2, buttony = 160 + 19 / 2;
 constexpr int editx = 176 + 172 / 2, edity = 160 + 19 / 2;
 
-const std::string nocopy = "fw-no-copy";
-
-std::string makeworkdir() {
-  std::string pattern = ::testing::TempDir() + "fenwright-press-XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 }  // namespace
-
-std::string readfile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> namedbacktracelines(const std::string& text) {
   const size_t addressend = 3 + 2 * sizeof(void*);
@@ -62,14 +48,12 @@ void programfixture::SetUp() {
   if (withserver && !mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
   if (withwindowmanager && !windowmanageravailable()) GTEST_SKIP() << "no openbox";
   fx = std::make_unique<xserver>();
-  workdir = makeworkdir();
+  makeworkdir("fenwright-press");
   if (withwindowmanager) {
     const std::string folder = workdir + "/windowmanager";
     ::mkdir(folder.c_str(), 0700);
     wm = std::make_unique<windowmanager>(display(), folder);
   }
-  stderrfile = workdir + "/stderr.txt";
-  std::ofstream(workdir + "/nocopy") << nocopy;
   if (!withserver) return;
   db = std::make_unique<privateserver>(FENWRIGHT_SOURCE_DIR "/scripts/lib/dbserver.sh");
   // The socket comes through the client library's own environment, which the
@@ -105,16 +89,7 @@ void programfixture::start(const std::function<void()>& inchild) {
   program = std::make_unique<childprocess>(std::vector<std::string>{FENWRIGHT}, display(),
                                            stderrfile, inchild);
   waitformainwindow();
-  const auto until = std::chrono::steady_clock::now() + 20s;
-  while (thread == 0 && std::chrono::steady_clock::now() < until) {
-    for (const dbtest::logentry& e : mark.entries())
-      if (e.command == "Connect" && e.argument.rfind("bramwit_quillmark@", 0) == 0) thread = e.thread;
-    if (thread == 0) std::this_thread::sleep_for(20ms);
-  }
-  ASSERT_NE(thread, 0) << "the program did not connect";
-  const logentries started = mark.waitfor(thread, "Query");
-  ASSERT_FALSE(started.empty());
-  ASSERT_EQ(started.back().argument.rfind("START TRANSACTION", 0), 0u) << started.back();
+  waitforsession(mark);
 }
 
 void programfixture::waitformainwindow() {
@@ -140,21 +115,6 @@ void programfixture::press() {
     std::to_string(windowy + buttony) + " click 1");
 }
 
-std::string programfixture::copiedby(const std::string& keys) {
-  x("xclip -selection clipboard -i " + workdir + "/nocopy >/dev/null");
-  auto until = std::chrono::steady_clock::now() + 5s;
-  while (x("xclip -selection clipboard -o") != nocopy && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(20ms);
-  x("xdotool key --clearmodifiers " + keys);
-  until = std::chrono::steady_clock::now() + 5s;
-  for (;;) {
-    const std::string text = x("xclip -selection clipboard -o");
-    if (text != nocopy) return text;
-    if (std::chrono::steady_clock::now() > until) return "(nothing copied)";
-    std::this_thread::sleep_for(20ms);
-  }
-}
-
 void programfixture::clickedit(int button) {
   x("xdotool mousemove " + std::to_string(windowx + editx) + " " +
     std::to_string(windowy + edity) + " click " + std::to_string(button));
@@ -178,6 +138,16 @@ bool programfixture::exceptionwindowsgone() {
   return windowstitled(display(), "Exception").empty();
 }
 
+bool programfixture::menushown() const {
+  return !x("xdotool search --onlyvisible --classname '^popupmenu$'").empty();
+}
+
+bool programfixture::waitformenu() const {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!menushown() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+  return menushown();
+}
+
 void programfixture::closemainwindow() {
   Display* d = XOpenDisplay(display().c_str());
   ASSERT_NE(d, nullptr);
@@ -190,24 +160,6 @@ void programfixture::closemainwindow() {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
   XCloseDisplay(d);
-}
-
-logentries programfixture::entriessince(const dbtest::generallog& mark, size_t atleast) const {
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (mark.entries(thread).size() < atleast && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(20ms);
-  // Anything beyond the expected entries would come right behind them.
-  std::this_thread::sleep_for(200ms);
-  return mark.entries(thread);
-}
-
-logentries programfixture::exchange() const {
-  return {{thread, "Prepare", "select * from smalltable"},
-          {thread, "Prepare", "show index from smalltable"},
-          {thread, "Execute", "show index from smalltable"},
-          {thread, "Close stmt", ""},
-          {thread, "Execute", "select * from smalltable"},
-          {thread, "Close stmt", ""}};
 }
 
 }  // namespace fwtest

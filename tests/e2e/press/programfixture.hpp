@@ -2,31 +2,20 @@
 // The real fenwright on an X server and a database server of the test's own,
 // driven the way a user drives it: xdotool clicks and keys, the clipboard
 // read back with xclip, the window closed through the close protocol.
-#include <gtest/gtest.h>
-
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "e2e/failure/childprocess.hpp"
-#include "e2e/press/privateserver.hpp"
-#include "support/dbtest.hpp"
+#include "e2e/press/programsession.hpp"
 #include "support/windowmanager.hpp"
-#include "support/xserver.hpp"
 
 namespace fwtest {
 
-// One statement the server received, as the general log names it.
-using logentries = std::vector<dbtest::logentry>;
-
-class programfixture : public ::testing::Test {
+class programfixture : public programsession {
  protected:
   void SetUp() override;
   void TearDown() override;
-
-  const std::string& display() const { return fx->display(); }
-  std::string x(const std::string& command) const { return xclient(display(), command); }
 
   // Starts the program with a settings file for the server, waits until its
   // window is shown and its transaction is started, and notes the server
@@ -49,33 +38,21 @@ class programfixture : public ::testing::Test {
   std::vector<std::string> exceptionwindows() { return waitforwindows(display(), "Exception"); }
   // Waits until no exception window is left; true when none is.
   bool exceptionwindowsgone();
+  // Whether a popup menu of the program is shown.
+  bool menushown() const;
+  // Waits until one is; false when none is within 10 s.
+  bool waitformenu() const;
   // Asks the main window to close, as its close box does.
   void closemainwindow();
-  // Puts a text on the clipboard that no step of the program produces, then
-  // runs the keys and waits until the program has copied something else.
-  std::string copiedby(const std::string& keys);
-
-  // The program's entries in the general log since the mark.
-  logentries entriessince(const dbtest::generallog& mark, size_t atleast) const;
-  // The entries of one press that opens the query and closes it again.
-  logentries exchange() const;
 
   // False for a test that brings its own server (the demo does).
   bool withserver = true;
   // True for a test of the program under a window manager.
   bool withwindowmanager = false;
-  std::unique_ptr<childprocess> program;
-  std::string stderrfile;
-  long thread = 0;
   std::string mainwindow;        // its X window id
   int windowx = 0, windowy = 0;  // the main window's client origin on the screen
-  std::unique_ptr<xserver> fx;
   std::unique_ptr<windowmanager> wm;
-  std::unique_ptr<privateserver> db;
-  std::string workdir;  // settings, standard error, the clipboard marker
 };
-
-std::string readfile(const std::string& path);
 
 // The back-trace lines of a report or an exception text (those that begin
 // "  $") that say more than the address, in order, without the address.

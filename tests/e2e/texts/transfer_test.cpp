@@ -4,21 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "e2e/texts/textsfixture.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
 using fwtest::screenshot;
 
-class transfers : public fwtest::textsfixture {
- protected:
-  bool popupmenuopen() {
-    return !x("xdotool search --onlyvisible --classname '^popupmenu$'").empty();
-  }
-};
+class transfers : public fwtest::textsfixture {};
 
 // Characters of one, two and three bytes in UTF-8, so that the pieces of a
 // transfer end inside characters.
@@ -58,11 +51,10 @@ TEST_P(transfers, amillioncharacterscomeinandgooutwholealsowhileamenuisopen) {
   // keyboard; another program's request is served all the same.
   x("xdotool mousemove " + std::to_string(windowx + 250) + " " + std::to_string(windowy + 168) +
     " click 3");
-  for (int i = 0; i < 250 && !popupmenuopen(); ++i) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(popupmenuopen());
+  ASSERT_TRUE(waitformenu());
   const std::string served = readclipboard();
   EXPECT_TRUE(served == text) << firstdifference(served, text);
-  EXPECT_TRUE(popupmenuopen());
+  EXPECT_TRUE(menushown());
   x("xdotool key Escape");
 }
 

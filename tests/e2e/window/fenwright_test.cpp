@@ -95,11 +95,7 @@ TEST_P(shutdownsignal, rollsbackdisconnectsandexitszero) {
   if (GetParam().menuopen) {
     x("xdotool mousemove " + std::to_string(windowx + 40) + " " + std::to_string(windowy + 50) +
       " click 3");
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (x("xdotool search --onlyvisible --classname '^popupmenu$'").empty() &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(20ms);
-    ASSERT_NE(x("xdotool search --onlyvisible --classname '^popupmenu$'"), "") << "no menu opened";
+    ASSERT_TRUE(waitformenu()) << "no menu opened";
   }
   dbtest::generallog end(db->generallog());
   ASSERT_EQ(::kill(programpid(), GetParam().signal), 0);

@@ -28,8 +28,6 @@ constexpr int buttonx = 16 + 146 / 2, buttony = 160 + 19 / 2;
 constexpr int editx = 176 + 172 / 2, edity = 160 + 19 / 2;
 constexpr int gridx = 16 + 146 / 2, gridy = 16 + 82 / 2;
 
-const std::string nocopy = "fw-no-copy";
-
 std::string shellquote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -40,24 +38,13 @@ int shell(const std::string& command) { return std::system(("bash -c " + shellqu
 
 }  // namespace
 
-std::string readfile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void winefixture::SetUp() {
   if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
   if (!mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
   if (::access("/usr/bin/wine", X_OK) != 0) GTEST_SKIP() << "no Wine";
   fx = std::make_unique<xserver>();
   fx->exportdisplay();
-  std::string pattern = ::testing::TempDir() + "fenwright-wine-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  workdir = pattern;
-  stderrfile = workdir + "/stderr.txt";
-  std::ofstream(workdir + "/nocopy") << nocopy;
+  makeworkdir("fenwright-wine");
   prefix = workdir + "/prefix";
   // A prefix of the test's own: its own wineserver and its own desktop
   // process, which talks to this test's X server.
@@ -127,16 +114,7 @@ void winefixture::start() {
   const std::vector<clientarea> shown = windows("-");
   ASSERT_EQ(shown.size(), 1u) << "the main window was not shown";
   main = shown[0];
-  const auto until = std::chrono::steady_clock::now() + 20s;
-  while (thread == 0 && std::chrono::steady_clock::now() < until) {
-    for (const dbtest::logentry& e : mark.entries())
-      if (e.command == "Connect" && e.argument.rfind("bramwit_quillmark@", 0) == 0) thread = e.thread;
-    if (thread == 0) std::this_thread::sleep_for(20ms);
-  }
-  ASSERT_NE(thread, 0) << "the program did not connect";
-  const logentries started = mark.waitfor(thread, "Query");
-  ASSERT_FALSE(started.empty());
-  ASSERT_EQ(started.back().argument.rfind("START TRANSACTION", 0), 0u) << started.back();
+  waitforsession(mark);
 }
 
 std::vector<clientarea> winefixture::windows(const std::string& title, int limitms) {
@@ -170,21 +148,6 @@ void winefixture::click(int clientx, int clienty) {
 
 void winefixture::press() { click(buttonx, buttony); }
 
-std::string winefixture::copiedby(const std::string& keys) {
-  x("xclip -selection clipboard -i " + workdir + "/nocopy >/dev/null");
-  auto until = std::chrono::steady_clock::now() + 5s;
-  while (x("xclip -selection clipboard -o") != nocopy && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(20ms);
-  x("xdotool key --clearmodifiers " + keys);
-  until = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    const std::string text = x("xclip -selection clipboard -o");
-    if (text != nocopy) return text;
-    if (std::chrono::steady_clock::now() > until) return "(nothing copied)";
-    std::this_thread::sleep_for(50ms);
-  }
-}
-
 std::string winefixture::edittext() {
   click(editx, edity);
   return copiedby("ctrl+a ctrl+c");
@@ -194,23 +157,6 @@ void winefixture::closemainwindow() {
   // The window system's close key, in the main window.
   click(gridx, gridy);
   x("xdotool key --clearmodifiers alt+F4");
-}
-
-logentries winefixture::entriessince(const dbtest::generallog& mark, size_t atleast) const {
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (mark.entries(thread).size() < atleast && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(20ms);
-  std::this_thread::sleep_for(200ms);
-  return mark.entries(thread);
-}
-
-logentries winefixture::exchange() const {
-  return {{thread, "Prepare", "select * from smalltable"},
-          {thread, "Prepare", "show index from smalltable"},
-          {thread, "Execute", "show index from smalltable"},
-          {thread, "Close stmt", ""},
-          {thread, "Execute", "select * from smalltable"},
-          {thread, "Close stmt", ""}};
 }
 
 }  // namespace fwtest

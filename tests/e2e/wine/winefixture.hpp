@@ -4,27 +4,19 @@
 // Unix shell (standard error to a file, or closed) or as from the desktop
 // (no standard handle at all), looked at through the window system's own
 // answers (the probe run in the same prefix), and driven by real X clients.
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "e2e/failure/childprocess.hpp"
-#include "e2e/press/privateserver.hpp"
-#include "support/dbtest.hpp"
-#include "support/xserver.hpp"
+#include "e2e/press/programsession.hpp"
 
 namespace fwtest {
-
-using logentries = std::vector<dbtest::logentry>;
 
 struct clientarea {
   int x = 0, y = 0, cx = 0, cy = 0;
   bool foreground = false;
 };
 
-class winefixture : public ::testing::Test {
+class winefixture : public programsession {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -45,28 +37,17 @@ class winefixture : public ::testing::Test {
   // Until no window with the title is left; true when none is.
   bool gone(const std::string& title);
 
-  std::string x(const std::string& command) const { return xclient(fx->display(), command); }
   void click(int clientx, int clienty);
   void press();
   std::string edittext();
-  // What the keys copy, as xclip reads the clipboard.
-  std::string copiedby(const std::string& keys);
   void closemainwindow();
-  logentries entriessince(const dbtest::generallog& mark, size_t atleast) const;
-  logentries exchange() const;
 
-  std::unique_ptr<xserver> fx;
-  std::unique_ptr<privateserver> db;
-  std::unique_ptr<childprocess> program;
-  std::string workdir, prefix, stderrfile;
+  std::string prefix;
   clientarea main;
-  long thread = 0;
 
  private:
   // Runs a Windows program of the build in the prefix; its standard output.
   std::string wine(const std::string& arguments) const;
 };
-
-std::string readfile(const std::string& path);
 
 }  // namespace fwtest

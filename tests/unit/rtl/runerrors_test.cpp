@@ -3,9 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cfloat>
 #include <string>
 
+#include "faultroutines.hpp"
 #include "rtl/backtrace.hpp"
 #include "rtl/faults.hpp"
 #include "rtl/lineinfo.hpp"
@@ -78,14 +78,6 @@ TEST(runerrors, numbers_give_their_class_and_words) {
   }
 }
 
-const Exception* objectof(const std::exception_ptr& p) {
-  try {
-    std::rethrow_exception(p);
-  } catch (const Exception& e) {
-    return &e;
-  }
-}
-
 TEST(runerrors, memory_and_pointer_errors_share_one_object_each) {
   EXPECT_EQ(objectof(runerrorexception(1)), objectof(runerrorexception(203)));
   EXPECT_EQ(objectof(runerrorexception(204)), objectof(runerrorexception(204)));
@@ -142,46 +134,21 @@ TEST(faults, kinds_map_to_run_time_errors) {
   for (const faultrow& r : rows) EXPECT_EQ(faulterror(r.signo, r.code, r.overflow), r.number) << r.signo;
 }
 
-// Faults raised in the routines below must name them as the raise place. The
-// sanitizer would stop at the faulting operations before the processor does.
-__attribute__((noinline, no_sanitize("undefined"))) void writenull() {
-  volatile int* volatile p = nullptr;
-  *p = 1;
-}
-// The faulting store is the first instruction of its line, if not of the
-// routine: the byte before it belongs to another line or routine.
+using faulting::allocatetoomuch;
+using faulting::dividebyzero;
+using faulting::overflowfloat;
+using faulting::recurse;
+using faulting::writenull;
+
+// Faults must name the faulting routine as the raise place: those of
+// faultroutines.hpp, and this one, whose faulting store is the first
+// instruction of its line, if not of the routine (the byte before it belongs
+// to another line or routine). The sanitizer would stop at the store before
+// the processor does.
 constexpr int faultingline = __LINE__ + 2;
 __attribute__((noinline, no_sanitize("undefined"))) void writeto(volatile int* p) {
   *p = 1;
 }
-volatile int intsink;
-volatile double floatsink;
-__attribute__((noinline, no_sanitize("undefined"))) void dividebyzero() {
-  volatile int zero = 0;
-  intsink = 7 / zero;
-}
-__attribute__((noinline)) void overflowfloat() {
-  volatile double big = DBL_MAX;
-  floatsink = big * 4.0;
-}
-// Called through a variable, so that the compiler cannot prove that the
-// recursion raises nothing and drop the handlers around it.
-int recurse(int n);
-int (*volatile next)(int) = &recurse;
-__attribute__((noinline)) int recurse(int n) {
-  volatile char pad[512];
-  pad[0] = char(n);
-  return next(n + 1) + pad[0];
-}
-
-class faultsfixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    installfaulthandlers();
-    errorproc = &runerrortoexcept;
-  }
-  void TearDown() override { errorproc = nullptr; }
-};
 
 template <class E>
 std::string raisedin(void (*f)(), const char* message) {
@@ -224,10 +191,6 @@ TEST_F(faultsfixture, the_raise_line_of_a_fault_is_the_faulting_line) {
 }
 
 __attribute__((noinline)) void throwbadalloc() { throw std::bad_alloc(); }
-__attribute__((noinline)) void allocatetoomuch() {
-  volatile size_t count = SIZE_MAX / 2;
-  delete[] new int[count];
-}
 
 // The heap failing a request, whoever finds it, is run-time error 203: the one
 // out-of-memory object, raised where the failure was found. Found inside the
