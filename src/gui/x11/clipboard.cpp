@@ -188,11 +188,14 @@ void x11clipboard::beginincr(Window requestor, Atom property, Atom type, std::st
 }
 
 bool x11clipboard::continueincr(const XPropertyEvent& event) {
+  bool ours = false;
   for (size_t i = 0; i < ftransfers.size(); ++i) {
     transfer& t = ftransfers[i];
     if (t.requestor != event.window) continue;
-    // Our own writes and the requestor's other properties come by as well.
-    if (event.atom != t.property || event.state != PropertyDelete) return true;
+    ours = true;
+    // Our own writes, and the requestor's other properties (one of them may
+    // be another transfer's), come by as well.
+    if (event.atom != t.property || event.state != PropertyDelete) continue;
     t.lastactive = std::chrono::steady_clock::now();
     const size_t piece = std::min(fchunk, t.data.size() - t.sent);
     XChangeProperty(fdisplay, t.requestor, t.property, t.type, 8, PropModeReplace,
@@ -203,7 +206,7 @@ bool x11clipboard::continueincr(const XPropertyEvent& event) {
     XFlush(fdisplay);
     return true;
   }
-  return false;
+  return ours;
 }
 
 void x11clipboard::endtransfer(size_t index) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "gui/x11/clipboard.hpp"
+#include <X11/Xatom.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -126,6 +128,74 @@ TEST_F(x11clipboardtest, largetextsgobothwaysinpieces) {
   EXPECT_TRUE(served == big + "!");
   EXPECT_EQ(clipboard.transfers(), 0u);
   remove(file.c_str());
+}
+
+// One requestor may fetch two targets at once, each in pieces on a property
+// of its own; neither transfer may hold up the other.
+TEST_F(x11clipboardtest, tworequestsofoneclientgoinpiecessidebyside) {
+  std::u16string big;
+  while (big.size() < 1'000'000) big += u"0123456789";
+  x11clipboard clipboard(display);
+  clipboard.settext(big);
+
+  Display* other = XOpenDisplay(server->display().c_str());
+  ASSERT_NE(other, nullptr);
+  const Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(other, w, PropertyChangeMask);
+  const Atom selection = XInternAtom(other, "CLIPBOARD", False);
+  const Atom incr = XInternAtom(other, "INCR", False);
+  const Atom targets[2] = {XInternAtom(other, "UTF8_STRING", False), XA_STRING};
+  const Atom properties[2] = {XInternAtom(other, "FIRST", False), XInternAtom(other, "SECOND", False)};
+  for (int k = 0; k < 2; ++k)
+    XConvertSelection(other, selection, targets[k], properties[k], w, CurrentTime);
+  XFlush(other);
+
+  std::string received[2];
+  bool started[2] = {false, false}, done[2] = {false, false};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(done[0] && done[1]) && std::chrono::steady_clock::now() < until) {
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {ConnectionNumber(other), POLLIN, 0}};
+    XFlush(display);
+    XFlush(other);
+    poll(fds, 2, 100);
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      clipboard.handleevent(event);
+    }
+    while (XPending(other)) {
+      XEvent event;
+      XNextEvent(other, &event);
+      int k = -1;
+      if (event.type == SelectionNotify) {
+        k = event.xselection.property == properties[0] ? 0 : event.xselection.property == properties[1] ? 1 : -1;
+      } else if (event.type == PropertyNotify && event.xproperty.state == PropertyNewValue) {
+        k = event.xproperty.atom == properties[0] ? 0 : event.xproperty.atom == properties[1] ? 1 : -1;
+        if (k >= 0 && !started[k]) continue;  // the INCR announcement: SelectionNotify follows
+      }
+      if (k < 0 || done[k]) continue;
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(other, w, properties[k], 0, 1 << 24, True, AnyPropertyType, &type, &format,
+                         &count, &after, &data);
+      if (!started[k]) {
+        ASSERT_EQ(type, incr) << "target " << k;
+        started[k] = true;
+      } else if (count == 0) {
+        done[k] = true;
+      } else {
+        received[k].append(reinterpret_cast<const char*>(data), count);
+      }
+      if (data) XFree(data);
+    }
+  }
+  XCloseDisplay(other);
+  EXPECT_TRUE(done[0] && done[1]);
+  EXPECT_EQ(received[0].size(), big.size());
+  EXPECT_EQ(received[1].size(), big.size());
+  EXPECT_EQ(clipboard.transfers(), 0u);
 }
 
 }  // namespace
