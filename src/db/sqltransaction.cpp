@@ -218,7 +218,7 @@ void tsqltransaction::closetransaction() {
 // ---- the component ---------------------------------------------------------------
 
 namespace {
-const propinfo tmsesqltransaction_props[] = {
+const propinfo sqltransactionprops[] = {
     ordprop<&tdbtransaction::Active, &tdbtransaction::setActive>("Active"),
     objprop<&tdbtransaction::Database, &tdbtransaction::setDatabase>("Database",
                                                                       tdatabase::classinfo_),
@@ -231,7 +231,7 @@ const propinfo tmsesqltransaction_props[] = {
 
 const classinfo tmsesqltransaction::classinfo_{"tmsesqltransaction",
                                                &tsqltransaction::classinfo_,
-                                               tmsesqltransaction_props,
+                                               sqltransactionprops,
                                                {},
                                                {},
                                                {},

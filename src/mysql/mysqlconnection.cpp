@@ -195,7 +195,7 @@ void tmsemysqlconnection::finalizetransaction(TSQLHandle& trans) {
 // ---- the component's published surface -------------------------------------------
 
 namespace {
-const propinfo tmsemysqlconnection_props[] = {
+const propinfo mysqlconnectionprops[] = {
     ordprop<&tcustomconnection::Connected, &tcustomconnection::setConnected>("Connected"),
     wstringprop<&tdatabase::DatabaseName, &tdatabase::setDatabaseName>("DatabaseName"),
     objprop<&tsqlconnection::Transaction, &tsqlconnection::setTransaction>(
@@ -219,7 +219,7 @@ const propinfo tmsemysqlconnection_props[] = {
 
 const classinfo tmsemysqlconnection::classinfo_{"tmsemysqlconnection",
                                                 &tsqlconnection::classinfo_,
-                                                tmsemysqlconnection_props,
+                                                mysqlconnectionprops,
                                                 {},
                                                 {},
                                                 {},
