@@ -33,6 +33,19 @@ print(s.getsockname()[1])'
   return 1
 }
 
+# Starts the server in the background as DBSERVER_PID, with fresh logs.
+dbserver_launch() {
+  local dir=$1 sock=$2 port=$3
+  shift 3
+  rm -f "$dir/error.log" "$dir/general.log"
+  mariadbd --no-defaults "$@" --datadir="$dir/data" --socket="$sock" \
+    --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
+    --log-error="$dir/error.log" --general-log=1 --general-log-file="$dir/general.log" \
+    --skip-name-resolve --innodb-buffer-pool-size=32M --max-connections=500 \
+    >"$dir/stdout.log" 2>&1 &
+  DBSERVER_PID=$!
+}
+
 dbserver_start() {
   local dir port sock pw osuser i
   dir=$(mktemp -d "${TMPDIR:-/tmp}/fenwright-db.XXXXXX") || return 1
@@ -60,23 +73,27 @@ dbserver_start() {
     return 1
   fi
 
-  mariadbd --no-defaults "${userargs[@]}" "${tmpargs[@]}" --datadir="$dir/data" --socket="$sock" \
-    --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
-    --log-error="$dir/error.log" --general-log=1 --general-log-file="$dir/general.log" \
-    --skip-name-resolve --innodb-buffer-pool-size=32M --max-connections=500 \
-    >"$dir/stdout.log" 2>&1 &
-  DBSERVER_PID=$!
-
-  local admin=(mariadb --no-defaults --socket="$sock" --user=root)
-  for i in $(seq 300); do
-    "${admin[@]}" -e 'select 1' >/dev/null 2>&1 && break
-    if ! kill -0 "$DBSERVER_PID" 2>/dev/null; then
-      echo "dbserver: mariadbd ended while starting" >&2
-      cat "$dir/error.log" >&2
-      dbserver_stop
-      return 1
+  # The port was free when it was picked, but any client's outgoing
+  # connection may take it before the server binds it: then another one.
+  local admin=(mariadb --no-defaults --socket="$sock" --user=root) attempt
+  for attempt in 1 2 3 4 5; do
+    dbserver_launch "$dir" "$sock" "$port" "${userargs[@]}" "${tmpargs[@]}"
+    for i in $(seq 300); do
+      "${admin[@]}" -e 'select 1' >/dev/null 2>&1 && break 2
+      kill -0 "$DBSERVER_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$DBSERVER_PID" 2>/dev/null; then break; fi
+    wait "$DBSERVER_PID" 2>/dev/null || true
+    DBSERVER_PID=
+    if [ "$attempt" -lt 5 ] && grep -q 'Bind on TCP/IP port' "$dir/error.log"; then
+      port=$(dbserver_freeport) || { dbserver_stop; return 1; }
+      continue
     fi
-    sleep 0.1
+    echo "dbserver: mariadbd ended while starting" >&2
+    cat "$dir/error.log" >&2
+    dbserver_stop
+    return 1
   done
   if ! "${admin[@]}" -e 'select 1' >/dev/null 2>&1; then
     echo "dbserver: mariadbd did not answer" >&2
