@@ -8,10 +8,15 @@
 #
 # The source comes through a deb-src list and an apt state of this function's
 # own in a temporary folder; the system's apt sources are never changed.
+# The sign-in methods that Debian's Linux library loads as plugins are built
+# into the DLL, with Connector/C's Windows crypto (BCrypt for the hashes and
+# the RSA exchange, Schannel for TLS), so that the program signs in wherever
+# the Linux build does without plugin DLLs beside it. The two methods that send
+# the password as it is (mysql_clear_password, dialog) are left out.
 # Sourced by scripts/test and scripts/demo.
 
 # Raise when the way the DLL is built changes, so that older caches are not used.
-LIBMYSQLDLL_RECIPE=1
+LIBMYSQLDLL_RECIPE=2
 
 libmysqldll_cache() {
   echo "${FENWRIGHT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fenwright}"
@@ -82,7 +87,10 @@ LIST
     "$srcdir/libmariadb/ma_client_plugin.c.in"
   if ! cmake -S "$srcdir" -B "$work/build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DWITH_SSL=OFF -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF \
+      -DCMAKE_BUILD_TYPE=Release -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF \
+      -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC \
+      -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC \
+      -DCLIENT_PLUGIN_MYSQL_CLEAR_PASSWORD=OFF -DCLIENT_PLUGIN_DIALOG=OFF \
       >"$work/build.log" 2>&1 ||
     ! cmake --build "$work/build" -j "$(nproc)" --target libmariadb >>"$work/build.log" 2>&1; then
     echo "libmysqldll: building the DLL failed" >&2

@@ -84,7 +84,7 @@ void record(void* object, const std::type_info* type, void* address, void* const
 
 }  // namespace
 
-void raisethrow(void* object, std::type_info* type, void (*destructor)(void*), void* returnaddress,
+void raisethrow(void* object, std::type_info* type, throwdestructor destructor, void* returnaddress,
                 void* frame) {
   void* address = callsite(returnaddress);
   void* callers[Exception::maxcallers];

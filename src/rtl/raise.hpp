@@ -6,6 +6,8 @@
 // `Exception` get the same record, kept per thread for the report of the one
 // that is being handled. A `std::bad_alloc` (the heap failing a request) is
 // not thrown at all: it is run-time error 203, the one `EOutOfMemory`.
+#include <cxxabi.h>
+
 #include <exception>
 #include <typeinfo>
 
@@ -25,11 +27,16 @@ struct raiserecord {
 // knows the frames (64-bit Windows).
 int walkcallers(void* frame, void** callers, int max);
 
+// The thrown object's destructor as the C++ run-time hands it over: a member
+// function's own calling convention, which on 32-bit Windows (thiscall) takes
+// the object in a register, not on the stack.
+using throwdestructor = void (_GLIBCXX_CDTOR_CALLABI*)(void*);
+
 // What the platform's hook into every throw does before the C++ run-time
 // throws: stamps the object with its raise (the throwing call and its
 // callers), given the throw's return address and the thrower's frame. A
 // `std::bad_alloc` does not come back: it is raised as run-time error 203.
-void raisethrow(void* object, std::type_info* type, void (*destructor)(void*), void* returnaddress,
+void raisethrow(void* object, std::type_info* type, throwdestructor destructor, void* returnaddress,
                 void* frame);
 
 // Whether the code address lies in the program's own image (not in a library).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cfloat>
 #include <cstdint>
 
 #include "rtl/backtrace.hpp"
@@ -32,6 +33,7 @@ TEST(faults, codes_map_to_run_time_errors) {
       {EXCEPTION_FLT_STACK_CHECK, 207},      {EXCEPTION_FLT_UNDERFLOW, 206},
       {EXCEPTION_INT_DIVIDE_BY_ZERO, 200},   {EXCEPTION_INT_OVERFLOW, 215},
       {EXCEPTION_PRIV_INSTRUCTION, 218},     {EXCEPTION_STACK_OVERFLOW, 202},
+      {STATUS_FLOAT_MULTIPLE_FAULTS, 207},   {STATUS_FLOAT_MULTIPLE_TRAPS, 207},
       {STATUS_CONTROL_C_EXIT, 217},          {0xC0001234, 217},
       {0x80000003, 255},                     {0x40010006, 255},
   };
@@ -52,6 +54,8 @@ void expectraisedin(void (*f)(), const char* message) {
     EXPECT_GE(at, start) << message;
     EXPECT_LT(at, start + 64) << message;
     EXPECT_GT(e.callercount(), 0) << message;
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "\"" << e.message() << "\" raised for " << message;
   }
 }
 
@@ -61,6 +65,61 @@ TEST_F(faultsfixture, faults_raise_at_the_faulting_routine_and_the_program_goes_
     expectraisedin<EDivByZero>(&dividebyzero, "Division by zero");
     expectraisedin<EOverflow>(&overflowfloat, "Floating point overflow");
   }
+}
+
+// Each floating-point unit on its own: double arithmetic runs on SSE (also
+// on 32-bit x86, which is built for it), long double on the x87 unit, whose
+// fault comes at the next x87 instruction, the store in the same routine.
+volatile double dsink;
+volatile long double xsink;
+__attribute__((noinline)) void sseoverflow() {
+  volatile double big = DBL_MAX;
+  dsink = big * 4.0;
+}
+__attribute__((noinline)) void ssezerodivide() {
+  volatile double zero = 0;
+  dsink = 1.0 / zero;
+}
+__attribute__((noinline)) void sseinvalid() {
+  volatile double zero = 0;
+  dsink = zero / zero;
+}
+__attribute__((noinline)) void sseunderflow() {
+  volatile double tiny = DBL_MIN;
+  dsink = tiny / 1e10;
+}
+__attribute__((noinline)) void x87overflow() {
+  volatile long double big = LDBL_MAX;
+  xsink = big * 4.0L;
+}
+__attribute__((noinline)) void x87zerodivide() {
+  volatile long double zero = 0;
+  xsink = 1.0L / zero;
+}
+__attribute__((noinline)) void x87invalid() {
+  volatile long double zero = 0;
+  xsink = zero / zero;
+}
+__attribute__((noinline)) void x87underflow() {
+  volatile long double tiny = LDBL_MIN;
+  xsink = tiny / 1e10L;
+}
+
+TEST_F(faultsfixture, both_floating_point_units_trap_invalid_zero_divide_and_overflow_alike) {
+  for (int round = 0; round < 2; ++round) {
+    expectraisedin<EOverflow>(&sseoverflow, "Floating point overflow");
+    expectraisedin<EDivByZero>(&ssezerodivide, "Division by zero");
+    expectraisedin<EInvalidOp>(&sseinvalid, "Invalid floating point operation");
+    expectraisedin<EOverflow>(&x87overflow, "Floating point overflow");
+    expectraisedin<EDivByZero>(&x87zerodivide, "Division by zero");
+    expectraisedin<EInvalidOp>(&x87invalid, "Invalid floating point operation");
+  }
+  // Underflow and an inexact result stay masked: they give denormals and
+  // rounded values, as everywhere.
+  sseunderflow();
+  EXPECT_GT(dsink, 0.0);
+  x87underflow();
+  EXPECT_GT(xsink, 0.0L);
 }
 
 // Wine leaves the handler of a stack overflow 2,000 bytes of stack whatever

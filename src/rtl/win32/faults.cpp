@@ -7,8 +7,6 @@
 // those that nobody handles into run-time errors the same way.
 #include <windows.h>
 
-#include <float.h>
-
 #include <cstdint>
 
 #include "rtl/faults.hpp"
@@ -38,30 +36,107 @@ bool isprocessorfault(DWORD code) {
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
     case EXCEPTION_INT_OVERFLOW:
     case EXCEPTION_PRIV_INSTRUCTION:
-    case EXCEPTION_STACK_OVERFLOW: return true;
+    case EXCEPTION_STACK_OVERFLOW:
+    case STATUS_FLOAT_MULTIPLE_FAULTS:
+    case STATUS_FLOAT_MULTIPLE_TRAPS: return true;
     default: return false;
   }
 }
 
-constexpr unsigned masktraps = _EM_INEXACT | _EM_UNDERFLOW | _EM_DENORMAL;
+// Both floating-point units, SSE and x87, trap on invalid operation, division
+// by zero and overflow. Each keeps its own masks and flags in the same order
+// (invalid, denormal, zero divide, overflow, underflow, inexact): in the low
+// six bits of the x87 control and status words, and of MXCSR's flags, its
+// masks seven bits higher. The x87 unit is used beside SSE on both
+// processors: for long double, and by the 32-bit calling convention, which
+// returns floating-point results on the x87 stack.
+constexpr unsigned fpinvalid = 0x01, fpdenormal = 0x02, fpzerodivide = 0x04, fpoverflow = 0x08,
+                   fpunderflow = 0x10, fpinexact = 0x20;
+constexpr unsigned fpall = 0x3F;
+constexpr unsigned fpmasked = fpdenormal | fpunderflow | fpinexact;
+constexpr unsigned mxcsrmaskshift = 7;
+
+unsigned short x87controlword() {
+  unsigned short cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+
+unsigned mxcsr() {
+  unsigned v;
+  asm volatile("stmxcsr %0" : "=m"(v));
+  return v;
+}
+
+void unmasktraps() {
+  asm volatile("fnclex");
+  const unsigned short cw = (x87controlword() & ~fpall) | fpmasked;
+  asm volatile("fldcw %0" : : "m"(cw));
+  const unsigned csr = (mxcsr() & ~(fpall | fpall << mxcsrmaskshift)) | fpmasked << mxcsrmaskshift;
+  asm volatile("ldmxcsr %0" : : "m"(csr));
+}
+
+// The SSE unit's status and control in a fault's context.
+DWORD& contextmxcsr(CONTEXT& c) {
+#if defined(__x86_64__)
+  return c.MxCsr;
+#else
+  // The FXSAVE image: MXCSR at byte 24.
+  return *reinterpret_cast<DWORD*>(c.ExtendedRegisters + 24);
+#endif
+}
+
+bool hasmxcsr(const CONTEXT& c) {
+#if defined(__x86_64__)
+  (void)c;
+  return true;
+#else
+  return (c.ContextFlags & CONTEXT_EXTENDED_REGISTERS) == CONTEXT_EXTENDED_REGISTERS;
+#endif
+}
+
+// 32-bit Windows reports a fault of the SSE unit as "multiple faults" (or
+// traps), whichever condition it was: that stands in MXCSR, an unmasked flag
+// that is set, taken in the processor's own order of precedence.
+DWORD floatingpointcode(const EXCEPTION_RECORD& r, CONTEXT& c) {
+  if (r.ExceptionCode != STATUS_FLOAT_MULTIPLE_FAULTS && r.ExceptionCode != STATUS_FLOAT_MULTIPLE_TRAPS)
+    return r.ExceptionCode;
+  if (!hasmxcsr(c)) return r.ExceptionCode;
+  const DWORD csr = contextmxcsr(c);
+  const DWORD raised = csr & ~(csr >> mxcsrmaskshift) & fpall;
+  if (raised & fpinvalid) return EXCEPTION_FLT_INVALID_OPERATION;
+  if (raised & fpdenormal) return EXCEPTION_FLT_DENORMAL_OPERAND;
+  if (raised & fpzerodivide) return EXCEPTION_FLT_DIVIDE_BY_ZERO;
+  if (raised & fpoverflow) return EXCEPTION_FLT_OVERFLOW;
+  if (raised & fpunderflow) return EXCEPTION_FLT_UNDERFLOW;
+  if (raised & fpinexact) return EXCEPTION_FLT_INEXACT_RESULT;
+  return r.ExceptionCode;
+}
 
 // The raise continues with the floating-point state the program had, less
 // the exception flags that the fault left behind (an x87 one would fire again
-// at the next floating-point instruction).
-void clearfloatingpointflags(CONTEXT& c) {
-  constexpr DWORD mxcsrflags = 0x3F;
-  constexpr WORD x87flags = 0x80FF;  // exception flags, stack fault, summary and busy
+// at the next floating-point instruction), and with the x87 register stack
+// empty, as it is at every call: what the abandoned routines left there would
+// otherwise fill its eight places, fault after fault, until a load overflows
+// it.
+void resetfloatingpointstate(CONTEXT& c) {
+  // Exception flags, stack fault, summary, the top of the stack and busy.
+  constexpr WORD x87status = 0xB8FF;
 #if defined(__x86_64__)
-  c.MxCsr &= ~mxcsrflags;
-  c.FltSave.MxCsr &= ~mxcsrflags;
-  c.FltSave.StatusWord &= WORD(~x87flags);
+  c.FltSave.MxCsr &= ~fpall;
+  c.FltSave.StatusWord &= WORD(~x87status);
+  c.FltSave.TagWord = 0;  // the FXSAVE form: one bit a register, 0 for empty
 #else
-  c.FloatSave.StatusWord &= ~DWORD(x87flags);
-  if (c.ContextFlags & CONTEXT_EXTENDED_REGISTERS) {
-    auto* mxcsr = reinterpret_cast<DWORD*>(c.ExtendedRegisters + 24);
-    *mxcsr &= ~mxcsrflags;
+  c.FloatSave.StatusWord &= ~DWORD(x87status);
+  c.FloatSave.TagWord |= 0xFFFF;  // two bits a register, 11 for empty
+  if (hasmxcsr(c)) {
+    // The FXSAVE image of the same state: status word at byte 2, tags at 4.
+    auto& status = *reinterpret_cast<WORD*>(c.ExtendedRegisters + 2);
+    status &= WORD(~x87status);
+    c.ExtendedRegisters[4] = 0;
   }
 #endif
+  if (hasmxcsr(c)) contextmxcsr(c) &= ~fpall;
 }
 
 }  // namespace
@@ -123,8 +198,8 @@ namespace {
 // before a return address, which is then the faulting one itself.
 LONG raiseinthread(EXCEPTION_POINTERS* info) {
   CONTEXT& c = *info->ContextRecord;
-  const int number = faulterror(info->ExceptionRecord->ExceptionCode);
-  clearfloatingpointflags(c);
+  const int number = faulterror(floatingpointcode(*info->ExceptionRecord, c));
+  resetfloatingpointstate(c);
 #if defined(__x86_64__)
   const DWORD64 address = c.Rip;
   const DWORD64 frame = c.Rsp;
@@ -176,6 +251,8 @@ int faulterror(unsigned long code) {
     case EXCEPTION_INT_OVERFLOW: return 215;
     case EXCEPTION_PRIV_INSTRUCTION: return 218;
     case EXCEPTION_STACK_OVERFLOW: return 202;
+    case STATUS_FLOAT_MULTIPLE_FAULTS:
+    case STATUS_FLOAT_MULTIPLE_TRAPS: return 207;
     case STATUS_CONTROL_C_EXIT: return 217;
     default: return (code & 0xC0000000u) == 0xC0000000u ? 217 : 255;
   }
@@ -188,6 +265,5 @@ void installfaulthandlers() {
   }
   ULONG reserve = overflowreserve;
   SetThreadStackGuarantee(&reserve);
-  _clearfp();
-  _controlfp(masktraps, _MCW_EM);
+  unmasktraps();
 }

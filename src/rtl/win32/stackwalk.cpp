@@ -75,10 +75,10 @@ bool inprogramimage(const void* address) {
 // Every throw of the program comes here first: the linker sends the program's
 // calls of __cxa_throw, and the C++ run-time's own, to this wrapper.
 extern "C" [[noreturn]] void __real___cxa_throw(void* object, std::type_info* type,
-                                                void (*destructor)(void*));
+                                                throwdestructor destructor);
 
 extern "C" __attribute__((noinline, noreturn)) void __wrap___cxa_throw(void* object, std::type_info* type,
-                                                                      void (*destructor)(void*)) {
+                                                                      throwdestructor destructor) {
 #if defined(__x86_64__)
   // The thrower's stack pointer: where this call returns to.
   void* frame = __builtin_dwarf_cfa();
