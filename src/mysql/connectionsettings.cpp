@@ -30,7 +30,7 @@ std::string keyformessage(std::string_view key) {
 }  // namespace
 
 void failsettingsfile(const std::string& path, std::string_view what) {
-  throw Exception("Connection settings file \"" + path + "\": " + std::string(what));
+  throw Exception("Connection settings file \"" + settingspathtext(path) + "\": " + std::string(what));
 }
 
 connectionsettings readconnectionsettings() {
@@ -49,7 +49,8 @@ connectionsettings readconnectionsettingsfile(const std::string& path) {
   result.file = path;
   bool insection = false, sawhost = false, sawpassword = false;
   int lineno = 0;
-  size_t pos = 0;
+  // A byte-order mark before the first line (Notepad writes one) is no text.
+  size_t pos = content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (pos < content.size()) {
     size_t end = content.find('\n', pos);
     if (end == std::string::npos) end = content.size();

@@ -16,8 +16,16 @@ struct settingsfile {
   std::string othersreadable;
 };
 
-// The places looked at, in order.
+// The places looked at, in order. A path is the file system's own bytes on
+// Linux, UTF-8 on Windows.
 std::vector<std::string> connectionsettingspaths();
+
+// The path as a message shows it, in the system code page.
+#if defined(_WIN32)
+std::string settingspathtext(const std::string& path);
+#else
+inline std::string settingspathtext(const std::string& path) { return path; }
+#endif
 
 // A missing file gives found false; one that exists and cannot be read, is
 // not a regular file or holds more than maxsettingsfilesize bytes fails

@@ -1,14 +1,20 @@
 // The settings file on Windows: the user's application-data folder
 // (%APPDATA%\fenwright\), then the program's own folder; others can read it
 // when its access list lets anybody but its owner, the operating system and
-// the administrators read its data.
+// the administrators read its data. Paths are found and opened through the
+// wide-character calls, so that a user or folder name that the ANSI code page
+// cannot hold still works; they travel as UTF-8 and become the system code
+// page's text only in a message.
 #include <windows.h>
 
 #include <aclapi.h>
+#include <knownfolders.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include "mysql/settingsfile.hpp"
 #include "rtl/finally.hpp"
+#include "rtl/widestring.hpp"
 
 namespace {
 
@@ -23,13 +29,32 @@ std::string lasterrortext(DWORD error) {
   return s;
 }
 
+const wchar_t* wide(const widetext& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+widetext widefrom(const wchar_t* text) { return widetext(reinterpret_cast<const char16_t*>(text)); }
+
 std::string programfolder() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::string s(path, n);
-  const size_t slash = s.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : s.substr(0, slash);
+  // A path may be longer than MAX_PATH; the buffer grows until it holds it.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::string() : widetoutf8(widefrom(path.substr(0, slash).c_str()));
+}
+
+std::string appdatafolder() {
+  wchar_t* folder = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder);
+  finally release{[&] { CoTaskMemFree(folder); }};
+  return found == S_OK && folder ? widetoutf8(widefrom(folder)) : std::string();
 }
 
 // The well-known trustees that may read anything anyway.
@@ -53,8 +78,28 @@ std::vector<BYTE> currentusersid() {
   return std::vector<BYTE>(bytes, bytes + length);
 }
 
-// Why others can read the open file, or empty when none can.
-std::string othersreadable(HANDLE file) {
+// The account or group as Windows names it ("BUILTIN\\Users"), or its SID
+// when it has no name here.
+std::string trusteename(PSID sid) {
+  wchar_t name[256], domain[256];
+  DWORD namesize = 256, domainsize = 256;
+  SID_NAME_USE use;
+  if (LookupAccountSidW(nullptr, sid, name, &namesize, domain, &domainsize, &use)) {
+    const widetext n = widefrom(name), d = widefrom(domain);
+    return widetosys(d.empty() ? n : d + u"\\" + n);
+  }
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(sid, &text)) return "an unknown account";
+  finally release{[&] { LocalFree(text); }};
+  return widetosys(widefrom(text));
+}
+
+// Why others can read the open file, or empty when none can: who may read it,
+// and the commands that leave it to the user alone. A file inherits what its
+// folder grants (under C:\\Program Files every user may read), which the
+// first command ends; a reader granted on the file itself is then removed by
+// name.
+std::string othersreadable(HANDLE file, const std::string& path) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -65,6 +110,7 @@ std::string othersreadable(HANDLE file) {
   if (!dacl) return "holds a password and has no access list, so everybody can read it; only its owner may read it";
   std::vector<BYTE> me = currentusersid();
   constexpr ACCESS_MASK readrights = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
+  std::string readers, removals;
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
     void* ace = nullptr;
     if (!GetAce(dacl, i, &ace)) continue;
@@ -76,24 +122,34 @@ std::string othersreadable(HANDLE file) {
     if ((owner && EqualSid(sid, owner)) || (!me.empty() && EqualSid(sid, me.data())) ||
         iswellknown(sid, WinLocalSystemSid) || iswellknown(sid, WinBuiltinAdministratorsSid))
       continue;
-    return "holds a password and can be read by other users; only its owner may read it";
+    const std::string name = trusteename(sid);
+    if (readers.find("\"" + name + "\"") != std::string::npos) continue;
+    readers += (readers.empty() ? "\"" : ", \"") + name + "\"";
+    if (!(header->AceFlags & INHERITED_ACE)) removals += " /remove:g \"" + name + "\"";
   }
-  return {};
+  if (readers.empty()) return {};
+  const std::string quoted = "\"" + settingspathtext(path) + "\"";
+  std::string advice = "icacls " + quoted + " /inheritance:r /grant:r \"%USERNAME%:R\"";
+  if (!removals.empty()) advice += ", then icacls " + quoted + removals;
+  return "holds a password and can be read by other users (" + readers +
+         "); only its owner may read it: " + advice;
 }
 
 }  // namespace
 
 std::vector<std::string> connectionsettingspaths() {
   std::vector<std::string> paths;
-  char appdata[MAX_PATH];
-  if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appdata) == S_OK)
-    paths.push_back(std::string(appdata) + "\\fenwright\\connection.conf");
+  if (std::string appdata = appdatafolder(); !appdata.empty())
+    paths.push_back(appdata + "\\fenwright\\connection.conf");
   if (std::string folder = programfolder(); !folder.empty()) paths.push_back(folder + "\\connection.conf");
   return paths;
 }
 
+std::string settingspathtext(const std::string& path) { return widetosys(utf8towide(path)); }
+
 settingsfile readsettingsfile(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const widetext name = utf8towide(path);
+  HANDLE h = CreateFileW(wide(name), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -114,6 +170,6 @@ settingsfile readsettingsfile(const std::string& path) {
     if (file.content.size() > maxsettingsfilesize)
       failsettingsfile(path, "is larger than " + std::to_string(maxsettingsfilesize) + " bytes");
   }
-  file.othersreadable = othersreadable(h);
+  file.othersreadable = othersreadable(h, path);
   return file;
 }

@@ -68,6 +68,16 @@ TEST_F(connectionsettingsfile, readshostandpassword) {
   EXPECT_EQ(s.file, path);
 }
 
+// Notepad begins a UTF-8 file with a byte-order mark; only there is it no text.
+TEST_F(connectionsettingsfile, aleadingbyteordermarkisignored) {
+  write("\xEF\xBB\xBF[connection]\nhost=db.example.org\npassword=s3cr=t\n");
+  connectionsettings s = readconnectionsettingsfile(path);
+  EXPECT_EQ(s.host, "db.example.org");
+  EXPECT_EQ(s.password, "s3cr=t");
+  write("[connection]\n\xEF\xBB\xBFhost=db.example.org\n");
+  EXPECT_EQ(failure(), "Connection settings file \"" + path + "\": line 2: unknown key; known are host and password");
+}
+
 TEST_F(connectionsettingsfile, missingkeyisempty) {
   write("[connection]\nhost=localhost\n", 0644);
   connectionsettings s = readconnectionsettingsfile(path);
