@@ -16,7 +16,7 @@
 # Sourced by scripts/test and scripts/demo.
 
 # Raise when the way the DLL is built changes, so that older caches are not used.
-LIBMYSQLDLL_RECIPE=2
+LIBMYSQLDLL_RECIPE=3
 
 libmysqldll_cache() {
   echo "${FENWRIGHT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fenwright}"
@@ -85,6 +85,18 @@ LIST
   # with the header's declaration.
   sed -i '/^struct st_mysql_client_plugin \* STDCALL$/{N;/\nmysql_load_plugin(.*\.\.\.)/s/ STDCALL\n/\n/}' \
     "$srcdir/libmariadb/ma_client_plugin.c.in"
+  # The Windows hashes keep their algorithm handles until the library ends and
+  # register the clean-up with _onexit, which is the library's own list under
+  # Microsoft's run-time but the process's under mingw-w64's msvcrt.dll: there
+  # it would run at the program's exit, into the library that FreeLibrary
+  # unloaded before. atexit is the library's own list under both.
+  sed -i -e '/^static void register_cleanup_onexit_once()$/i static void win_crypt_atexit(void) { win_crypt_onexit(); }' \
+    -e 's/^    _onexit(win_crypt_onexit);$/    atexit(win_crypt_atexit);/' "$srcdir/libmariadb/secure/win_crypt.c"
+  if grep -q '^ *_onexit(' "$srcdir/libmariadb/secure/win_crypt.c"; then
+    echo "libmysqldll: the clean-up of the Windows hashes could not be moved to the library's own list" >&2
+    rm -rf "$work"
+    return 1
+  fi
   if ! cmake -S "$srcdir" -B "$work/build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF \
