@@ -122,12 +122,17 @@ TEST_F(faultsfixture, both_floating_point_units_trap_invalid_zero_divide_and_ove
   EXPECT_GT(xsink, 0.0L);
 }
 
-// Wine leaves the handler of a stack overflow 2,000 bytes of stack whatever
-// the thread's guarantee asks for, too little to raise an exception with.
 bool underwine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 TEST_F(faultsfixture, a_stack_overflow_is_caught_and_the_program_goes_on) {
-  if (underwine()) GTEST_SKIP() << "Wine keeps no stack reserve for handling a stack overflow";
+  // 64-bit Wine hands a stack overflow to the handler with about 2,000 bytes
+  // of the overflowed stack left, whatever the thread's guarantee asks for:
+  // the raise overflows it again and Wine ends the process. 32-bit Wine keeps
+  // the room, and Windows does on both.
+  if (underwine() && sizeof(void*) == 8)
+    GTEST_SKIP() << "64-bit Wine leaves about 2,000 bytes of stack for handling a stack overflow, whatever "
+                    "SetThreadStackGuarantee asks for; too little to raise an exception, so Wine ends the "
+                    "process";
   try {
     recurse(0);
     ADD_FAILURE();
