@@ -12,6 +12,10 @@
 #   FENWRIGHT_TEST_DB_GENERAL_LOG      the server's general query log
 #   FENWRIGHT_TEST_DB_ADMIN            an administrator's client command line
 #   FENWRIGHT_TEST_DB_DIR              the server's files
+#
+# FENWRIGHT_TEST_DB_SIGNIN, when set to ed25519 before dbserver_start, makes
+# the user's accounts sign in with MariaDB's ed25519 method (the server's
+# auth_ed25519 plugin) instead of the server's default.
 
 # A loopback port nobody listens on.
 dbserver_freeport() {
@@ -101,10 +105,24 @@ dbserver_start() {
     return 1
   fi
 
+  local identified="IDENTIFIED BY '$pw'" plugin=
+  case "${FENWRIGHT_TEST_DB_SIGNIN:-}" in
+    '') ;;
+    ed25519)
+      plugin="INSTALL SONAME 'auth_ed25519';"
+      identified="IDENTIFIED VIA ed25519 USING PASSWORD('$pw')"
+      ;;
+    *)
+      echo "dbserver: unknown sign-in method '$FENWRIGHT_TEST_DB_SIGNIN'" >&2
+      dbserver_stop
+      return 1
+      ;;
+  esac
   if ! "${admin[@]}" <<SQL; then
+$plugin
 CREATE DATABASE bramwit_quillmark;
-CREATE USER 'bramwit_quillmark'@'localhost' IDENTIFIED BY '$pw';
-CREATE USER 'bramwit_quillmark'@'127.0.0.1' IDENTIFIED BY '$pw';
+CREATE USER 'bramwit_quillmark'@'localhost' $identified;
+CREATE USER 'bramwit_quillmark'@'127.0.0.1' $identified;
 GRANT ALL ON \`bramwit\\_quillmark%\`.* TO 'bramwit_quillmark'@'localhost';
 GRANT ALL ON \`bramwit\\_quillmark%\`.* TO 'bramwit_quillmark'@'127.0.0.1';
 CREATE TABLE bramwit_quillmark.smalltable (intcol int PRIMARY KEY, txtcol text);

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,10 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string build = WINDOWS_BUILD;
-const std::string fenwrightexe = build + "/src/app/fenwright.exe";
-const std::string probeexe = build + "/tests/windows/windowprobe.exe";
-const std::string nostdhandlesexe = build + "/tests/windows/nostdhandles.exe";
 const std::string winescript = FENWRIGHT_SOURCE_DIR "/scripts/lib/wine.sh";
 
 // Where the stored definition puts the widgets in the main window's client area.
@@ -36,12 +35,44 @@ std::string shellquote(const std::string& s) {
 
 int shell(const std::string& command) { return std::system(("bash -c " + shellquote(command)).c_str()); }
 
+// 8 for a 32-bit program, 16 for a 64-bit one: its PE header's machine.
+int addressdigitsof(const std::string& exe) {
+  const std::string image = readfile(exe);
+  if (image.size() < 0x40) return 0;
+  uint32_t header = 0;
+  std::memcpy(&header, image.data() + 0x3C, sizeof header);
+  if (image.size() < size_t(header) + 6) return 0;
+  uint16_t machine = 0;
+  std::memcpy(&machine, image.data() + header + 4, sizeof machine);
+  return machine == 0x014C ? 8 : machine == 0x8664 ? 16 : 0;
+}
+
 }  // namespace
+
+std::vector<std::string> windowsbuilds() {
+  std::vector<std::string> builds;
+  std::istringstream list(WINDOWS_BUILDS);
+  for (std::string build; std::getline(list, build, '|');)
+    if (!build.empty()) builds.push_back(build);
+  return builds;
+}
+
+std::string windowsbuildname(const ::testing::TestParamInfo<std::string>& build) {
+  std::string name = std::filesystem::path(build.param).filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
 
 void winefixture::SetUp() {
   if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
   if (!mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
   if (::access("/usr/bin/wine", X_OK) != 0) GTEST_SKIP() << "no Wine";
+  fenwrightexe = GetParam() + "/src/app/fenwright.exe";
+  probeexe = GetParam() + "/tests/windows/windowprobe.exe";
+  nostdhandlesexe = GetParam() + "/tests/windows/nostdhandles.exe";
+  addressdigits = addressdigitsof(fenwrightexe);
+  ASSERT_NE(addressdigits, 0) << "no Windows program at " << fenwrightexe;
   fx = std::make_unique<xserver>();
   fx->exportdisplay();
   makeworkdir("fenwright-wine");
@@ -60,7 +91,9 @@ void winefixture::SetUp() {
   // two programs that start at once in a prefix without them may each make a
   // desktop of their own, and the probe would not see the program's windows.
   wine(shellquote(probeexe) + " -");
+  if (!signin.empty()) ::setenv("FENWRIGHT_TEST_DB_SIGNIN", signin.c_str(), 1);
   db = std::make_unique<privateserver>(FENWRIGHT_SOURCE_DIR "/scripts/lib/dbserver.sh");
+  ::unsetenv("FENWRIGHT_TEST_DB_SIGNIN");
 }
 
 void winefixture::TearDown() {
@@ -92,11 +125,34 @@ void winefixture::writesettings(const std::string& password, unsigned mode) {
   const std::string folder = users + "/" + user + "/AppData/Roaming/fenwright";
   std::filesystem::create_directories(folder);
   const std::string file = folder + "/connection.conf";
-  {
-    std::ofstream out(file);
-    out << "[connection]\nhost=127.0.0.1\npassword=" << password << "\n";
-  }
+  std::ofstream(file) << settingstext(password);
   ::chmod(file.c_str(), mode);
+}
+
+std::string winefixture::settingstext(const std::string& password) {
+  return "[connection]\nhost=127.0.0.1\npassword=" + password + "\n";
+}
+
+std::string winefixture::copyprogram(const std::string& folder, bool withlibrary) const {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  const fs::path built(fenwrightexe);
+  fs::copy_file(built, folder + "/fenwright.exe");
+  if (withlibrary) fs::copy_file(built.parent_path() / "libmysql.dll", folder + "/libmysql.dll");
+  return folder + "/fenwright.exe";
+}
+
+void winefixture::pressandclose() {
+  dbtest::generallog mark(db->generallog());
+  press();
+  EXPECT_EQ(edittext(), "active false");
+  EXPECT_EQ(entriessince(mark, exchange().size()), exchange());
+
+  dbtest::generallog end(db->generallog());
+  closemainwindow();
+  EXPECT_EQ(program->waitexit(std::chrono::seconds(30)), 0);
+  EXPECT_EQ(end.waitfor(thread, "Quit"), (logentries{{thread, "Query", "ROLLBACK"}, {thread, "Quit", ""}}));
+  EXPECT_EQ(readfile(stderrfile), "");
 }
 
 void winefixture::launch(standarderror how, const std::string& path) {
@@ -107,10 +163,10 @@ void winefixture::launch(standarderror how, const std::string& path) {
   program = std::make_unique<childprocess>(args, fx->display(), how == standarderror::closed ? "" : stderrfile);
 }
 
-void winefixture::start() {
-  writesettings(db->password());
+void winefixture::start(const std::string& path) {
+  if (path.empty()) writesettings(db->password());
   dbtest::generallog mark(db->generallog());
-  launch();
+  launch(standarderror::file, path);
   const std::vector<clientarea> shown = windows("-");
   ASSERT_EQ(shown.size(), 1u) << "the main window was not shown";
   main = shown[0];
