@@ -4,7 +4,6 @@
 
 #include "gui/fontalias.hpp"
 #include "gui/guierrors.hpp"
-#include "gui/memorywindowsystem.hpp"
 #include "gui/wakeup.hpp"
 #include "gui/widget.hpp"
 #include "gui/window.hpp"
@@ -177,8 +176,12 @@ bool tcustomapplication::onepass(const std::function<bool()>& done) {
     }
     updatecursorandstacking();
   } catch (...) {
-    // Whatever reaches here (a failure inside handleexception, or in an
-    // unguarded step) is dropped, and the next pass begins.
+    // What reaches here (a failure inside handleexception, or in a step
+    // that has no guard of its own) has no handler left: the program ends
+    // through the report of an unhandled exception rather than go on
+    // with a fault that nobody saw.
+    const std::exception_ptr escaped = std::current_exception();
+    endprogram([escaped] { std::rethrow_exception(escaped); });
   }
   return !ending();
 }
@@ -228,7 +231,8 @@ tguiapplication::tguiapplication() {
     // The window system opens the default font as it starts, so the aliases
     // that choose that font must be known first.
     readfontaliases(commandline());
-    fwindowsystem = thefactory ? thefactory() : std::make_unique<tmemorywindowsystem>();
+    if (!thefactory) throw eguierror("No window system is installed");
+    fwindowsystem = thefactory();
     openwakeup();
   } catch (...) {
     theapplication = nullptr;

@@ -11,6 +11,7 @@
 #include "classes/objectdata.hpp"
 #include "db/dberrors.hpp"
 #include "gui/application.hpp"
+#include "gui/memorywindowsystem.hpp"
 #include "mysql/mysqlconnection.hpp"
 #include "rtl/exceptions.hpp"
 
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("MYSQL_UNIX_PORT", "/nonexistent/fenwright-fuzz.sock", 1);
   ::setenv("MYSQL_TCP_PORT", "1", 1);
   ::setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+  installmemorywindowsystem();
   return 0;
 }
 

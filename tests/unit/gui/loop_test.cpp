@@ -1,11 +1,13 @@
 // The event loop's contract, driven by toolkit events through the queue.
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "gui/guierrors.hpp"
 #include "guifixture.hpp"
 #include "rtl/exceptions.hpp"
 #include "rtl/sysexceptions.hpp"
+#include "rtl/system.hpp"
 
 namespace {
 
@@ -152,18 +154,32 @@ TEST_F(looptest, afailedrepaintisreportedandthenextwindowstillpaints) {
   EXPECT_EQ(log, (std::vector<std::string>{"paint", "exception paint failed"}));
 }
 
-TEST_F(looptest, afailureinsidetheexceptionhandlingisdiscarded) {
+// Nothing that escapes a pass is dropped: with no handler left, it ends the
+// process through the report of an unhandled exception, and no later event
+// is dispatched.
+TEST_F(looptest, afailureinsidetheexceptionhandlingendstheprogramthroughthereport) {
   app().onexception = [](tobject*, const Exception&, const widetext&, bool&) {
     throw Exception("handler failed too");
   };
   keys->onkey = [](keyty k) {
     if (k == 'A') throw Exception("first");
+    if (k == 'B') std::fputs("key B dispatched\n", stderr);
   };
   key('A');
   key('B');
-  rununtilidle();
-  EXPECT_EQ(nopaint(), (std::vector<std::string>{"key A", "key B"}));
-  EXPECT_EQ(app().exceptiondepth(), 0);
+  EXPECT_EXIT(
+      {
+        unhandledexceptionhook = [] {
+          try {
+            throw;
+          } catch (const Exception& e) {
+            std::fprintf(stderr, "unhandled: %s\n", e.message().c_str());
+          }
+        };
+        rununtilidle();
+        std::fputs("the loop went on\n", stderr);
+      },
+      ::testing::ExitedWithCode(217), "^unhandled: handler failed too\n$");
 }
 
 TEST_F(looptest, anexceptionwhileanotherishandledisnotshown) {
@@ -316,6 +332,23 @@ TEST_F(looptest, theshutdownsignalisaterminaterequest) {
   app().run();
   app().unregisterhandlers(this);
   EXPECT_TRUE(app().terminated());
+}
+
+}  // namespace
+
+namespace {
+
+// A program whose window system did not install itself fails at start
+// instead of running on windows that nobody sees.
+TEST(applicationstart, withoutawindowsystemtheapplicationisnotmade) {
+  setwindowsystemfactory(nullptr);
+  try {
+    application();
+    ADD_FAILURE() << "an application without a window system";
+  } catch (const eguierror& e) {
+    EXPECT_EQ(e.message(), "No window system is installed");
+  }
+  EXPECT_FALSE(applicationexists());
 }
 
 }  // namespace
