@@ -51,7 +51,6 @@ bool managed(const std::string& display) {
 
 }  // namespace
 
-bool windowmanageravailable() { return programonpath("openbox"); }
 
 windowmanager::windowmanager(const std::string& display, const std::string& folder)
     : flog(folder + "/openbox.log") {

@@ -28,7 +28,4 @@ class windowmanager {
   std::string flog;
 };
 
-// True when openbox is installed.
-bool windowmanageravailable();
-
 }  // namespace fwtest

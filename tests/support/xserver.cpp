@@ -103,21 +103,21 @@ void xserver::stop() {
   pid_ = -1;
 }
 
-bool programonpath(const std::string& name) {
+std::string programpath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  if (!path) return false;
+  if (!path) return {};
   std::string p(path);
   size_t start = 0;
   while (start <= p.size()) {
     size_t end = p.find(':', start);
     if (end == std::string::npos) end = p.size();
     std::string candidate = p.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }
-  return false;
+  return {};
 }
 
-bool xvfbavailable() { return programonpath("Xvfb"); }
+bool programonpath(const std::string& name) { return !programpath(name).empty(); }
 
 }  // namespace fwtest

@@ -30,9 +30,9 @@ class xserver {
   std::string display_;
 };
 
+// Where the executable of that name lies on the path; empty when it is not there.
+std::string programpath(const std::string& name);
 // True when an executable of that name is on the path.
 bool programonpath(const std::string& name);
-// True when the tests can start an X server at all (Xvfb on the path).
-bool xvfbavailable();
 
 }  // namespace fwtest

@@ -45,7 +45,7 @@ class soaktest : public dbtest::dbtest {
  protected:
   void SetUp() override {
     dbtest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     config = ::testing::TempDir() + "fenwright-soak-" + std::to_string(::getpid());
     std::filesystem::create_directories(config + "/fenwright");
     const std::string file = config + "/fenwright/connection.conf";

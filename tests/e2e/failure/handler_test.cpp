@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/failure/childprocess.hpp"
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ using namespace std::chrono_literals;
 class handlerfixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip");
     fx = std::make_unique<fwtest::xserver>();
   }
   std::string display() const { return fx->display(); }

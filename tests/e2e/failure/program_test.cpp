@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "e2e/failure/childprocess.hpp"
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -28,7 +29,7 @@ const std::string hex = "[0-9A-F]{16}";
 class failedstart : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip", "setxkbmap");
     fx = std::make_unique<fwtest::xserver>();
     // Settings that name no server: the client library's socket does not exist.
     // Tests run side by side, each in a process of its own.

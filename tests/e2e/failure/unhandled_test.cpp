@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "e2e/failure/childprocess.hpp"
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ using namespace std::chrono_literals;
 class unhandledfixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool");
     fx = std::make_unique<fwtest::xserver>();
   }
   std::string display() const { return fx->display(); }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/need.hpp"
+
 namespace fwtest {
 
 using namespace std::chrono_literals;
@@ -44,9 +46,9 @@ int sourceline(const std::string& file, const std::string& code) {
 }
 
 void programfixture::SetUp() {
-  if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
-  if (withserver && !mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
-  if (withwindowmanager && !windowmanageravailable()) GTEST_SKIP() << "no openbox";
+  FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip", "xwininfo", "setxkbmap");
+  if (withserver) FWTEST_NEED_PROGRAMS("mariadbd", "mariadb-install-db");
+  if (withwindowmanager) FWTEST_NEED_PROGRAMS("openbox");
   fx = std::make_unique<xserver>();
   makeworkdir("fenwright-press");
   if (withwindowmanager) {

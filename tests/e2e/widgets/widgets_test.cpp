@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -52,10 +53,12 @@ class widgetstest : public testing::TestWithParam<programkind> {
  protected:
   void SetUp() override {
     const programkind& kind = GetParam();
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
-    if (kind.database && std::string_view(kind.path).empty()) GTEST_SKIP() << "no program built";
-    if (kind.database && !std::getenv("FENWRIGHT_TEST_DB_SOCKET"))
-      GTEST_SKIP() << "no test database server";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip", "import", "identify");
+    if (kind.database) {
+      FWTEST_NEED(!std::string_view(kind.path).empty(), "the program fenwright (not part of this build)");
+      FWTEST_NEED(std::getenv("FENWRIGHT_TEST_DB_SOCKET"),
+                  "the private database server (scripts/lib/dbserver.sh; FENWRIGHT_TEST_DB_SOCKET is not set)");
+    }
     if (kind.database) writesettings();
     server = std::make_unique<fwtest::xserver>();
     display = XOpenDisplay(server->display().c_str());
@@ -207,10 +210,12 @@ TEST_P(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
   EXPECT_LT(h3 - 3 * row, row) << "the grid's menu is not three rows high";
 }
 
-TEST_P(widgetstest, ashutdownrequestclosesanopenmenuandendstheprogram) {
-  // The real program's shutdown, with its rollback and disconnect, is the
-  // subject of the window tests; here it is the menu's part in it.
-  if (GetParam().database) GTEST_SKIP() << "shutdown of the real program is tested with its window";
+// The real program's shutdown, with its rollback and disconnect, is the
+// subject of the window tests; here it is the menu's part in it, for the
+// program without a database only.
+class widgetsprogramonly : public widgetstest {};
+
+TEST_P(widgetsprogramonly, ashutdownrequestclosesanopenmenuandendstheprogram) {
   rightclick(40, 50);
   ASSERT_NE(waitforwindow("popupmenu", 5s), 0u);
   kill(pid, SIGTERM);
@@ -256,6 +261,9 @@ INSTANTIATE_TEST_SUITE_P(programs, tallfont, testing::ValuesIn(programs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(programs, widgetstest, testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(programs, widgetsprogramonly, testing::Values(programs[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/need.hpp"
+
 namespace fwtest {
 
 using namespace std::chrono_literals;
@@ -39,9 +41,8 @@ int shell(const std::string& command) { return std::system(("bash -c " + shellqu
 }  // namespace
 
 void winefixture::SetUp() {
-  if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
-  if (!mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
-  if (::access("/usr/bin/wine", X_OK) != 0) GTEST_SKIP() << "no Wine";
+  FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip", "mariadbd", "mariadb-install-db", "wine", "wineserver");
+  FWTEST_NEED(::access(fenwrightexe.c_str(), R_OK) == 0, "the Windows build's " << fenwrightexe);
   fx = std::make_unique<xserver>();
   fx->exportdisplay();
   makeworkdir("fenwright-wine");
@@ -101,7 +102,7 @@ void winefixture::writesettings(const std::string& password, unsigned mode) {
 
 void winefixture::launch(standarderror how, const std::string& path) {
   const std::string exe = path.empty() ? fenwrightexe : path;
-  std::vector<std::string> args{"/usr/bin/wine"};
+  std::vector<std::string> args{programpath("wine")};
   if (how == standarderror::none) args.push_back(nostdhandlesexe);
   args.push_back(exe);
   program = std::make_unique<childprocess>(args, fx->display(), how == standarderror::closed ? "" : stderrfile);

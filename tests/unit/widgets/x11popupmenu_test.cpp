@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class x11popupmenutest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xwininfo");
     server = std::make_unique<fwtest::xserver>();
     display = XOpenDisplay(server->display().c_str());
     ASSERT_NE(display, nullptr);
