@@ -6,7 +6,8 @@ words (the line after GoogleTest's "Skipped").
     testresults.py BUILD JUNIT ACCEPTED
 
 ACCEPTED holds, one a line, the skip reasons that no machine of ours can
-change. Prints one line per failure and per skip, then a last line
+change. Prints one line per failure and per skip, a "missing: WHAT" line for
+each piece a failed test found missing, then a last line
 "counts PASSED FAILED SKIPPED UNACCEPTED" for the caller to add up.
 """
 import sys
@@ -27,9 +28,20 @@ def firstfailure(output):
     lines = output.splitlines()
     for i, line in enumerate(lines):
         if ": Failure" in line:
-            rest = [l.strip() for l in lines[i + 1:i + 4] if l.strip()]
+            rest = []
+            for l in lines[i + 1:i + 5]:
+                l = l.strip()
+                if l.startswith("["):
+                    break
+                if l and l != "Failed":
+                    rest.append(l)
             return " ".join(rest)[:300]
     return ""
+
+
+def missing(output):
+    """What the test found missing (support/need.hpp), if that failed it."""
+    return {l.strip()[len("missing: "):] for l in output.splitlines() if l.strip().startswith("missing: ")}
 
 
 def main():
@@ -57,6 +69,8 @@ def main():
             failed += 1
             why = firstfailure(output) or (skip.get("message") if skip is not None else "") or status
             print(f"FAILED ({build}): {name}: {why}")
+            for what in sorted(missing(output)):
+                print(f"missing: {what}")
     print(f"counts {passed} {failed} {skipped} {unaccepted}")
 
 

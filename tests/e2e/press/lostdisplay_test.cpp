@@ -123,7 +123,9 @@ TEST_F(lostdisplaywithoutstderr, no_error_box_goes_to_a_server_that_took_over_th
   // it until someone dismissed it.
   const bool replaced = replacedisplay();
   EXPECT_EQ(program->waitexit(), 217);
-  if (replaced) EXPECT_TRUE(fwtest::windowstitled(display(), "Error").empty());
+  if (replaced) {
+    EXPECT_TRUE(fwtest::windowstitled(display(), "Error").empty());
+  }
 }
 
 }  // namespace

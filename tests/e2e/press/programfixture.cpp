@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/need.hpp"
+#include "support/roundtrip.hpp"
 
 namespace fwtest {
 
@@ -148,6 +149,10 @@ bool programfixture::waitformenu() const {
   const auto until = std::chrono::steady_clock::now() + 10s;
   while (!menushown() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
   return menushown();
+}
+
+void programfixture::settled() const {
+  EXPECT_TRUE(programroundtrip(display(), mainwindow)) << "the program did not answer";
 }
 
 void programfixture::closemainwindow() {

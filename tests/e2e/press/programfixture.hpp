@@ -44,6 +44,9 @@ class programfixture : public programsession {
   bool waitformenu() const;
   // Asks the main window to close, as its close box does.
   void closemainwindow();
+  // The program's own answer (support/roundtrip.hpp): the handler that runs
+  // now has returned, and its statements are in the general log.
+  void settled() const override;
 
   // False for a test that brings its own server (the demo does).
   bool withserver = true;
