@@ -176,12 +176,11 @@ bool tcustomapplication::onepass(const std::function<bool()>& done) {
     }
     updatecursorandstacking();
   } catch (...) {
-    // What reaches here (a failure inside handleexception, or in a step
-    // that has no guard of its own) has no handler left: the program ends
-    // through the report of an unhandled exception rather than go on
-    // with a fault that nobody saw.
-    const std::exception_ptr escaped = std::current_exception();
-    endprogram([escaped] { std::rethrow_exception(escaped); });
+    // What reaches here failed inside the exception handling itself, or in
+    // a step that has no guard of its own (fetching, waiting, stacking,
+    // the cursor), and nothing is left that could report it. The pass ends
+    // and the next one begins: the loop lets nothing out, so run() always
+    // gets to destroy its forms after it.
   }
   return !ending();
 }

@@ -1,13 +1,11 @@
 // The event loop's contract, driven by toolkit events through the queue.
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "gui/guierrors.hpp"
 #include "guifixture.hpp"
 #include "rtl/exceptions.hpp"
 #include "rtl/sysexceptions.hpp"
-#include "rtl/system.hpp"
 
 namespace {
 
@@ -154,32 +152,41 @@ TEST_F(looptest, afailedrepaintisreportedandthenextwindowstillpaints) {
   EXPECT_EQ(log, (std::vector<std::string>{"paint", "exception paint failed"}));
 }
 
-// Nothing that escapes a pass is dropped: with no handler left, it ends the
-// process through the report of an unhandled exception, and no later event
-// is dispatched.
-TEST_F(looptest, afailureinsidetheexceptionhandlingendstheprogramthroughthereport) {
-  app().onexception = [](tobject*, const Exception&, const widetext&, bool&) {
+// A failure of the exception handling itself has nothing left to report it:
+// the pass ends without a word, the next one dispatches the next event and
+// the loop still returns as usual.
+TEST_F(looptest, afailureinsidetheexceptionhandlingisdiscardedandthenextpassgoeson) {
+  int handled = 0;
+  app().onexception = [&handled](tobject*, const Exception&, const widetext&, bool&) {
+    ++handled;
     throw Exception("handler failed too");
   };
   keys->onkey = [](keyty k) {
     if (k == 'A') throw Exception("first");
-    if (k == 'B') std::fputs("key B dispatched\n", stderr);
   };
   key('A');
   key('B');
-  EXPECT_EXIT(
-      {
-        unhandledexceptionhook = [] {
-          try {
-            throw;
-          } catch (const Exception& e) {
-            std::fprintf(stderr, "unhandled: %s\n", e.message().c_str());
-          }
-        };
-        rununtilidle();
-        std::fputs("the loop went on\n", stderr);
-      },
-      ::testing::ExitedWithCode(217), "^unhandled: handler failed too\n$");
+  rununtilidle();
+  EXPECT_EQ(nopaint(), (std::vector<std::string>{"key A", "key B"}));
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(app().exceptiondepth(), 0);
+  EXPECT_FALSE(app().running());
+}
+
+// A step with no guard of its own (here the wait) fails unreported too, and
+// what arrived meanwhile is dispatched by the next pass.
+TEST_F(looptest, afailureinthewaitisdiscardedandthenextpassgoeson) {
+  int waits = 0;
+  ws().onwait = [&] {
+    if (++waits == 1) {
+      key('C');
+      throw Exception("wait failed");
+    }
+    app().setterminated(true);
+  };
+  app().run();
+  EXPECT_EQ(nopaint(), (std::vector<std::string>{"key C"}));
+  EXPECT_EQ(waits, 2);
 }
 
 TEST_F(looptest, anexceptionwhileanotherishandledisnotshown) {
