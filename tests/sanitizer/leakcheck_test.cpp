@@ -21,7 +21,7 @@ struct outcome {
 
 outcome run(const fwtest::xserver& server, const std::string& mode) {
   const std::string command = "DISPLAY=" + server.display() +
-                              " ASAN_OPTIONS=detect_leaks=1:exitcode=23"
+                              " ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:exitcode=23"
                               " LSAN_OPTIONS=suppressions=" SUPPRESSIONS ":print_suppressions=0 " XLEAKPROGRAM
                               " " + mode + " 2>&1";
   outcome o;
