@@ -2,9 +2,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <memory>
+#include <thread>
 
 namespace fwtest {
 
@@ -76,6 +78,53 @@ bool programroundtrip(const std::string& display, unsigned long window, std::chr
 
 bool programroundtrip(const std::string& display, const std::string& window, std::chrono::milliseconds timeout) {
   return programroundtrip(display, std::stoul(window, nullptr, 0), timeout);
+}
+
+namespace {
+
+unsigned long pixelat(Display* d, Window w, int x, int y) {
+  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0ul;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel;
+}
+
+}  // namespace
+
+bool programhandledall(const std::string& display, unsigned long window, std::chrono::milliseconds timeout) {
+  std::unique_ptr<Display, displaycloser> d(XOpenDisplay(display.c_str()));
+  if (!d) return false;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d.get(), window, &a) || a.map_state != IsViewable) return false;
+  // A corner, which no text or caret of the form's is drawn in.
+  const int x = 0, y = 0;
+  const unsigned long own = pixelat(d.get(), window, x, y) ^ 0x00ff00ff;
+  GC gc = XCreateGC(d.get(), window, 0, nullptr);
+  XSetForeground(d.get(), gc, own);
+  XFillRectangle(d.get(), window, gc, x, y, 1, 1);
+  XFreeGC(d.get(), gc);
+  if (pixelat(d.get(), window, x, y) != own) return false;
+  XEvent e{};
+  e.xexpose.type = Expose;
+  e.xexpose.window = window;
+  e.xexpose.x = x;
+  e.xexpose.y = y;
+  e.xexpose.width = 1;
+  e.xexpose.height = 1;
+  e.xexpose.count = 0;
+  XSendEvent(d.get(), window, False, NoEventMask, &e);
+  XFlush(d.get());
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (pixelat(d.get(), window, x, y) == own) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool programhandledall(const std::string& display, const std::string& window, std::chrono::milliseconds timeout) {
+  return programhandledall(display, std::stoul(window, nullptr, 0), timeout);
 }
 
 }  // namespace fwtest

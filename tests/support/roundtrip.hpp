@@ -21,4 +21,18 @@ bool programroundtrip(const std::string& display, unsigned long window,
 bool programroundtrip(const std::string& display, const std::string& window,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// The same for the toolkit's windows in the order of their events. The
+// toolkit answers the clipboard as it fetches events, ahead of those still
+// queued, so programroundtrip alone shows only that they have been fetched.
+// An Expose goes through the queue like any other event, and the window is
+// repainted only once the queue is empty: this paints one pixel of window
+// (a toolkit form's top-level window) in a colour of its own, sends an
+// Expose for it and waits until the program has painted it over. Then every
+// event that came before has been handled, and what its handlers did (a
+// window opened, a statement sent) has reached the server.
+bool programhandledall(const std::string& display, unsigned long window,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool programhandledall(const std::string& display, const std::string& window,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 }  // namespace fwtest
