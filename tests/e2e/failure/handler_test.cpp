@@ -9,6 +9,7 @@
 
 #include "e2e/failure/childprocess.hpp"
 #include "support/need.hpp"
+#include "support/roundtrip.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -40,6 +41,12 @@ class handlerfixture : public ::testing::Test {
     return p;
   }
   std::string clipboard() const { return x("xclip -selection clipboard -o"); }
+  // The program has handled everything sent to it so far (support/roundtrip.hpp).
+  void handledall() const {
+    const auto main = fwtest::windowstitled(display(), "failures");
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_TRUE(fwtest::programhandledall(display(), main[0])) << "the program did not answer";
+  }
   // What the close box sends: WM_DELETE_WINDOW in WM_PROTOCOLS.
   void sendclose(const std::string& id) const {
     Display* d = XOpenDisplay(display().c_str());
@@ -103,7 +110,7 @@ TEST_F(handlerfixture, a_failure_shows_one_exception_window_whose_copy_holds_the
     x("xdotool mousemove 200 135 sleep 0.1 click 1");
     EXPECT_EQ(fwtest::waitforwindows(display(), "Exception").size(), 1u);
     x("xdotool mousemove 200 135 sleep 0.1 click 1");  // the click goes to no other window of the program
-    std::this_thread::sleep_for(200ms);
+    handledall();
     EXPECT_EQ(fwtest::windowstitled(display(), "Exception").size(), 1u);
   }
 }
@@ -131,7 +138,7 @@ TEST_F(handlerfixture, the_close_box_ends_it_and_a_close_of_the_main_window_mean
   const auto mainwindow = fwtest::windowstitled(display(), "failures");
   ASSERT_EQ(mainwindow.size(), 1u);
   sendclose(mainwindow[0]);
-  std::this_thread::sleep_for(300ms);
+  handledall();
   EXPECT_EQ(fwtest::windowstitled(display(), "Exception"), windows);
   EXPECT_EQ(fwtest::windowstitled(display(), "failures"), mainwindow);
   sendclose(windows[0]);
@@ -166,7 +173,7 @@ TEST_F(handlerfixture, a_failed_start_with_standard_error_writes_the_report_ther
 
 TEST_F(handlerfixture, an_abort_shows_nothing_and_the_program_goes_on) {
   auto p = startandpress("abort");
-  std::this_thread::sleep_for(1s);
+  handledall();
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
   EXPECT_TRUE(p->running());
 }

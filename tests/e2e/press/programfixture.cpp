@@ -155,6 +155,10 @@ void programfixture::settled() const {
   EXPECT_TRUE(programroundtrip(display(), mainwindow)) << "the program did not answer";
 }
 
+void programfixture::handledall() const {
+  EXPECT_TRUE(programhandledall(display(), mainwindow)) << "the program did not answer";
+}
+
 void programfixture::closemainwindow() {
   Display* d = XOpenDisplay(display().c_str());
   ASSERT_NE(d, nullptr);
