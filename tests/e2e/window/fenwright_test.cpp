@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(signals, shutdownsignal,
 
 TEST_F(fenwrightwindow, idlemakesnosystemcallsandaclosestillendsitatonce) {
   start();
-  std::this_thread::sleep_for(300ms);
+  handledall();  // shown and painted: what follows is the idle loop
   const fwtest::idletrace trace = fwtest::traceidle(programpid(), 3s);
   FWTEST_NEED(!trace.refused, "the right to trace any process (CAP_SYS_PTRACE, or ptrace_scope 0)");
   ASSERT_TRUE(trace.attached);

@@ -24,6 +24,7 @@
 
 #include "e2e/window/idletrace.hpp"
 #include "support/need.hpp"
+#include "support/roundtrip.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -287,7 +288,8 @@ TEST_F(windowtest, eventsbehindanacceptedclosearenothandled) {
 TEST_F(windowtest, idleloopmakesnosystemcallsandstillreactsatonce) {
   const Window w = start();
   ASSERT_NE(w, 0u);
-  std::this_thread::sleep_for(300ms);  // let the first repaint settle
+  // Shown and painted: what follows is the idle loop.
+  ASSERT_TRUE(fwtest::programhandledall(server_->display(), w)) << "the program did not answer";
   const fwtest::idletrace trace = fwtest::traceidle(program_->pid(), 3s);
   FWTEST_NEED(!trace.refused, "the right to trace any process (CAP_SYS_PTRACE, or ptrace_scope 0)");
   ASSERT_TRUE(trace.attached) << "strace could not watch the program";
