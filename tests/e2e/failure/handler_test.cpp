@@ -37,7 +37,7 @@ class handlerfixture : public ::testing::Test {
                                                     display(), stderrfile());
     EXPECT_EQ(fwtest::waitforwindows(display(), "failures").size(), 1u);
     // The main window's client area is placed at (100, 100); the button at (20, 20) in it.
-    x("xdotool mousemove 200 135 sleep 0.1 click 1");
+    x("xdotool mousemove 200 135 click 1");
     return p;
   }
   std::string clipboard() const { return x("xclip -selection clipboard -o"); }
@@ -107,9 +107,9 @@ TEST_F(handlerfixture, a_failure_shows_one_exception_window_whose_copy_holds_the
     EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
     // The program goes on: its window is there, and the next press shows the next failure.
     EXPECT_TRUE(p->running());
-    x("xdotool mousemove 200 135 sleep 0.1 click 1");
+    x("xdotool mousemove 200 135 click 1");
     EXPECT_EQ(fwtest::waitforwindows(display(), "Exception").size(), 1u);
-    x("xdotool mousemove 200 135 sleep 0.1 click 1");  // the click goes to no other window of the program
+    x("xdotool mousemove 200 135 click 1");  // the click goes to no other window of the program
     handledall();
     EXPECT_EQ(fwtest::windowstitled(display(), "Exception").size(), 1u);
   }
@@ -124,7 +124,7 @@ TEST_F(handlerfixture, the_ok_button_closes_the_window_with_a_click) {
   int wx = 0, wy = 0, cx = 0, cy = 0;
   ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &wx, &wy), 2);
   ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &cx, &cy), 2);
-  x("xdotool mousemove " + std::to_string(wx + cx / 2) + " " + std::to_string(wy + cy - 20) + " sleep 0.1 click 1");
+  x("xdotool mousemove " + std::to_string(wx + cx / 2) + " " + std::to_string(wy + cy - 20) + " click 1");
   for (int i = 0; i < 100 && !fwtest::windowstitled(display(), "Exception").empty(); ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
