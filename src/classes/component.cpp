@@ -29,6 +29,20 @@ std::vector<tcomponent*>& abandoned() {
 
 std::span<tcomponent* const> abandonedcomponents() { return abandoned(); }
 
+void freeabandonedcomponents() {
+  std::exception_ptr failure;
+  while (!abandoned().empty()) {
+    tcomponent* c = abandoned().front();
+    abandoned().erase(abandoned().begin());
+    try {
+      delete c;
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
 tcomponent::tcomponent(tcomponent* owner)
     : funcaughtatconstruction(std::uncaught_exceptions()), fstate(fconstructionstates) {
   fconstructionstates = 0;

@@ -109,6 +109,11 @@ class tcomponent : public tpersistent {
 
 // The components abandoned by failed destructions, in the order abandoned.
 std::span<tcomponent* const> abandonedcomponents();
+// Frees the abandoned components, the first abandoned first, for a process
+// that outlives many failed constructions (a fuzzer's). A destruction that
+// fails again abandons what it owned in turn, and that is freed as well; the
+// first such failure goes on once the list is empty.
+void freeabandonedcomponents();
 
 // Whether text is a valid component name: a letter or "_", then letters,
 // digits and "_".

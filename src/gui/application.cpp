@@ -4,7 +4,6 @@
 
 #include "gui/fontalias.hpp"
 #include "gui/guierrors.hpp"
-#include "gui/memorywindowsystem.hpp"
 #include "gui/wakeup.hpp"
 #include "gui/widget.hpp"
 #include "gui/window.hpp"
@@ -177,8 +176,11 @@ bool tcustomapplication::onepass(const std::function<bool()>& done) {
     }
     updatecursorandstacking();
   } catch (...) {
-    // Whatever reaches here (a failure inside handleexception, or in an
-    // unguarded step) is dropped, and the next pass begins.
+    // What reaches here failed inside the exception handling itself, or in
+    // a step that has no guard of its own (fetching, waiting, stacking,
+    // the cursor), and nothing is left that could report it. The pass ends
+    // and the next one begins: the loop lets nothing out, so run() always
+    // gets to destroy its forms after it.
   }
   return !ending();
 }
@@ -228,7 +230,8 @@ tguiapplication::tguiapplication() {
     // The window system opens the default font as it starts, so the aliases
     // that choose that font must be known first.
     readfontaliases(commandline());
-    fwindowsystem = thefactory ? thefactory() : std::make_unique<tmemorywindowsystem>();
+    if (!thefactory) throw eguierror("No window system is installed");
+    fwindowsystem = thefactory();
     openwakeup();
   } catch (...) {
     theapplication = nullptr;

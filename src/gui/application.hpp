@@ -248,6 +248,8 @@ bool applicationexists();
 void freeapplication();
 
 // Makes the window system that application() sets up; set by the window
-// system's unit. Without it the toolkit runs on windows kept in memory.
+// system's unit (a test installs the in-memory one itself). Without one,
+// application() fails: a program that did not install its own would
+// otherwise run without a window.
 using windowsystemfactory = std::unique_ptr<twindowsystem> (*)();
 void setwindowsystemfactory(windowsystemfactory factory);

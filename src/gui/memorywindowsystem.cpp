@@ -1,5 +1,6 @@
 #include "gui/memorywindowsystem.hpp"
 
+#include "gui/application.hpp"
 #include "gui/fontalias.hpp"
 
 namespace {
@@ -140,4 +141,10 @@ std::unique_ptr<tcanvas> tmemorywindowsystem::paintcanvas(winidty window, const 
   auto it = fwindows.find(window);
   if (it != fwindows.end()) ++it->second.paints;
   return std::make_unique<tmemorycanvas>(*this, &ffont, area, drawlog);
+}
+
+void installmemorywindowsystem() {
+  setwindowsystemfactory([]() -> std::unique_ptr<twindowsystem> {
+    return std::make_unique<tmemorywindowsystem>();
+  });
 }

@@ -2,8 +2,8 @@
 // A window system kept in memory: windows are records, events are whatever
 // a test posts, drawing is recorded, and the default font has fixed metrics
 // (glyph height from the "stf_default" font alias, 13 pixels without one).
-// The toolkit falls back to it when no other window system is installed, so
-// widget behaviour can be tested without a display.
+// Tests install it (installmemorywindowsystem) to try widget behaviour
+// without a display; the program never runs on it.
 #include <functional>
 #include <map>
 #include <string>
@@ -91,3 +91,6 @@ class tmemorywindowsystem final : public twindowsystem {
   bool frefusecreate = false;
   bool flost = false;
 };
+
+// Makes the in-memory window system the one that application() sets up.
+void installmemorywindowsystem();

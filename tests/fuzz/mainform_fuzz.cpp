@@ -2,32 +2,25 @@
 // the program creates it. A read may fail only with the loader's own
 // exceptions; the loaded steps, which run after a successful read, may also
 // fail as the connection does when it finds no server.
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "aftereachrun.hpp"
 #include "app/main.hpp"
 #include "classes/modules.hpp"
 #include "classes/objectdata.hpp"
 #include "db/dberrors.hpp"
 #include "gui/application.hpp"
+#include "gui/memorywindowsystem.hpp"
 #include "mysql/mysqlconnection.hpp"
 #include "rtl/exceptions.hpp"
-
-namespace {
-
-[[noreturn]] void fault(const char* what, const char* detail) {
-  std::fprintf(stderr, "mainform_fuzz: %s: %s\n", what, detail);
-  std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // No server: a connect that the stored Connected asks for fails at once.
   ::setenv("MYSQL_UNIX_PORT", "/nonexistent/fenwright-fuzz.sock", 1);
   ::setenv("MYSQL_TCP_PORT", "1", 1);
   ::setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+  installmemorywindowsystem();
   return 0;
 }
 
@@ -48,11 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const emysqlerror&) {
   } catch (const EDatabaseError&) {
   } catch (const Exception& e) {
-    fault(e.classname(), e.message().c_str());
+    fuzzrun::fault("mainform_fuzz", e.classname(), e.message().c_str());
   }
-  if (mainfo) fault("mainfo", "still set after a failed creation");
-  if (!modulelist().empty()) fault("module list", "a destroyed form is still registered");
-  if (pendingfixupcount() != 0) fault("pending references", "left behind by a destroyed form");
-  if (moduleloadlevel != 0 || globalloadedlist()) fault("module load", "not ended");
+  if (mainfo) fuzzrun::fault("mainform_fuzz", "mainfo", "still set after a failed creation");
+  fuzzrun::aftereachrun("mainform_fuzz");
   return 0;
 }

@@ -1,23 +1,14 @@
 // Arbitrary bytes as the stored definition of a form. A read may fail only
 // with the loader's own exceptions; anything else, a crash, a leak or a hang
-// is a fault.
-#include <cstdio>
-#include <cstdlib>
+// is a fault. What a failed construction abandons (kept on purpose, as a
+// program ends soon after) is freed after each run, so the fuzzer's memory
+// stays what one run needs.
 #include <memory>
 #include <vector>
 
-#include "classes/modules.hpp"
+#include "aftereachrun.hpp"
 #include "rtl/exceptions.hpp"
 #include "testcomponents.hpp"
-
-namespace {
-
-[[noreturn]] void fault(const char* what, const char* detail) {
-  std::fprintf(stderr, "reader_fuzz: %s: %s\n", what, detail);
-  std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = (testtree::registerclasses(), true);
@@ -32,10 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EClassNotFound&) {
   } catch (const EComponentError&) {
   } catch (const Exception& e) {
-    fault(e.classname(), e.message().c_str());
+    fuzzrun::fault("reader_fuzz", e.classname(), e.message().c_str());
   }
-  if (!modulelist().empty()) fault("module list", "a destroyed form is still registered");
-  if (pendingfixupcount() != 0) fault("pending references", "left behind by a destroyed form");
-  if (moduleloadlevel != 0 || globalloadedlist()) fault("module load", "not ended");
+  fuzzrun::aftereachrun("reader_fuzz");
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/need.hpp"
+
 namespace dbtest {
 namespace {
 
@@ -158,7 +160,8 @@ void shimsession::clientversion(const std::string& version) {
 
 void dbtest::SetUp() {
   std::optional<serversettings> s = fromenvironment();
-  if (!s) GTEST_SKIP() << "no private database server (FENWRIGHT_TEST_DB_SOCKET is not set)";
+  FWTEST_NEED(s.has_value(),
+              "the private database server (scripts/lib/dbserver.sh; FENWRIGHT_TEST_DB_SOCKET is not set)");
   server = *s;
 }
 

@@ -2,8 +2,8 @@
 // Database tests against the private server that scripts/lib/dbserver.sh
 // starts: its settings from the environment, an administrator's client for
 // setting up and inspecting, the server's general log, and control of the
-// client-library shim. A test derived from dbtest skips when no server was
-// started.
+// client-library shim. A test derived from dbtest needs the server
+// (support/need.hpp).
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +52,6 @@ bool managed(const std::string& display) {
 
 }  // namespace
 
-bool windowmanageravailable() { return programonpath("openbox"); }
 
 windowmanager::windowmanager(const std::string& display, const std::string& folder)
     : flog(folder + "/openbox.log") {
@@ -107,6 +107,40 @@ std::string windowmanager::log() const {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+bool windowmanagerroundtrip(const std::string& display, std::chrono::milliseconds timeout) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  const Window root = DefaultRootWindow(d);
+  const Window w = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, w, PropertyChangeMask);
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = w;
+  request.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(d);
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  bool answered = false;
+  while (!answered) {
+    XEvent e;
+    if (XCheckTypedWindowEvent(d, w, PropertyNotify, &e)) {
+      answered = e.xproperty.atom == extents;
+      continue;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(left.count()));
+    XEventsQueued(d, QueuedAfterReading);
+  }
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  return answered;
 }
 
 }  // namespace fwtest

@@ -4,9 +4,17 @@
 // it: framed, placed and focused by a window manager.
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 namespace fwtest {
+
+// A round trip through the window manager: it handles its events in order,
+// so once it has answered a request sent now (the frame extents of a window
+// of our own), it has done what the clicks and requests before it asked for,
+// such as sending a client the close request of its frame's button.
+bool windowmanagerroundtrip(const std::string& display,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 class windowmanager {
  public:
@@ -27,8 +35,5 @@ class windowmanager {
   pid_t fpid = -1;
   std::string flog;
 };
-
-// True when openbox is installed.
-bool windowmanageravailable();
 
 }  // namespace fwtest

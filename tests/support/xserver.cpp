@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fwtest {
 
@@ -46,7 +47,7 @@ std::string readdisplaynumber(int fd, pid_t pid) {
 
 }  // namespace
 
-xserver::xserver() {
+xserver::xserver(const std::string& authfile) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();
@@ -68,8 +69,11 @@ xserver::xserver() {
     // clients that come meanwhile, such as a window manager whose readiness
     // a test is probing with short connections, and drops the keyboard map a
     // test set and the keys it holds down.
-    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", "-noreset", static_cast<char*>(nullptr));
+    std::vector<const char*> args = {"Xvfb",     "-displayfd", "3",   "-screen", "0", "1280x1024x24",
+                                     "-nolisten", "tcp",        "-noreset"};
+    if (!authfile.empty()) args.insert(args.end(), {"-auth", authfile.c_str()});
+    args.push_back(nullptr);
+    ::execvp("Xvfb", const_cast<char* const*>(args.data()));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -103,21 +107,21 @@ void xserver::stop() {
   pid_ = -1;
 }
 
-bool programonpath(const std::string& name) {
+std::string programpath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  if (!path) return false;
+  if (!path) return {};
   std::string p(path);
   size_t start = 0;
   while (start <= p.size()) {
     size_t end = p.find(':', start);
     if (end == std::string::npos) end = p.size();
     std::string candidate = p.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }
-  return false;
+  return {};
 }
 
-bool xvfbavailable() { return programonpath("Xvfb"); }
+bool programonpath(const std::string& name) { return !programpath(name).empty(); }
 
 }  // namespace fwtest

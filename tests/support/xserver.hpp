@@ -10,8 +10,9 @@ class xserver {
  public:
   // Starts Xvfb with one 1280x1024x24 screen, no TCP listener and no reset
   // when its last client leaves; waits until it accepts connections. Throws
-  // std::runtime_error when it does not start.
-  xserver();
+  // std::runtime_error when it does not start. With an authorization file
+  // (Xvfb's -auth) it accepts only the clients that bring one of its cookies.
+  explicit xserver(const std::string& authfile = "");
   ~xserver();
   xserver(const xserver&) = delete;
   xserver& operator=(const xserver&) = delete;
@@ -30,9 +31,9 @@ class xserver {
   std::string display_;
 };
 
+// Where the executable of that name lies on the path; empty when it is not there.
+std::string programpath(const std::string& name);
 // True when an executable of that name is on the path.
 bool programonpath(const std::string& name);
-// True when the tests can start an X server at all (Xvfb on the path).
-bool xvfbavailable();
 
 }  // namespace fwtest

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <vector>
 
+#include "gui/x11/xerrors.hpp"
+
 namespace {
 
 // Another client that never answers must not hang the program.
@@ -198,6 +200,8 @@ bool x11clipboard::continueincr(const XPropertyEvent& event) {
     if (event.atom != t.property || event.state != PropertyDelete) continue;
     t.lastactive = std::chrono::steady_clock::now();
     const size_t piece = std::min(fchunk, t.data.size() - t.sent);
+    // The requestor may go at any time; its DestroyNotify ends the transfer.
+    xexpectederrors requestorgone(fdisplay, {BadWindow});
     XChangeProperty(fdisplay, t.requestor, t.property, t.type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(t.data.data() + t.sent),
                     static_cast<int>(piece));
@@ -214,6 +218,7 @@ void x11clipboard::endtransfer(size_t index) {
   ftransfers.erase(ftransfers.begin() + static_cast<std::ptrdiff_t>(index));
   for (const transfer& t : ftransfers)
     if (t.requestor == requestor) return;
+  xexpectederrors requestorgone(fdisplay, {BadWindow});
   XSelectInput(fdisplay, requestor, NoEventMask);
 }
 
@@ -255,6 +260,8 @@ void x11clipboard::answer(const XSelectionRequestEvent& request) {
   reply.time = request.time;
   // Obsolete clients leave the property None: then the target names it.
   Atom property = request.property == None ? request.target : request.property;
+  // The requestor's window is another client's: it may be gone already.
+  xexpectederrors requestorgone(fdisplay, {BadWindow});
   bool ok = fowned && request.selection == fclipboard && request.target != fmultiple &&
             serve(request.requestor, request.target, property);
   reply.property = ok ? property : None;

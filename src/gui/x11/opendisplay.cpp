@@ -1,13 +1,16 @@
 #include "gui/x11/opendisplay.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "gui/x11/xerrors.hpp"
 
 namespace {
 
 std::vector<Display*> lostdisplays;
+std::vector<std::string> refusednames;
 bool lostany = false;
 
 // Xlib calls both once a connection breaks; returning from them, which its
@@ -22,15 +25,17 @@ void onioerrorexit(Display*, void*) {}
 }  // namespace
 
 Display* opendisplay(const char* name) {
+  const char* given = name ? name : std::getenv("DISPLAY");
+  const std::string key = given ? given : "";
+  if (std::find(refusednames.begin(), refusednames.end(), key) != refusednames.end()) return nullptr;
   Display* display = XOpenDisplay(name);
-  for (int attempt = 0; !display && attempt < 20; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    display = XOpenDisplay(name);
+  if (!display) {
+    refusednames.push_back(key);
+    return nullptr;
   }
-  if (display) {
-    XSetIOErrorHandler(&onioerror);
-    XSetIOErrorExitHandler(display, &onioerrorexit, nullptr);
-  }
+  installxerrorhandler();
+  XSetIOErrorHandler(&onioerror);
+  XSetIOErrorExitHandler(display, &onioerrorexit, nullptr);
   return display;
 }
 
@@ -42,6 +47,7 @@ bool adisplaywaslost() { return lostany; }
 
 void closedisplay(Display* display) {
   if (!display) return;
+  forgetxexpectations(display);
   XCloseDisplay(display);
   std::erase(lostdisplays, display);
 }

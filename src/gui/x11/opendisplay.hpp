@@ -6,9 +6,12 @@
 // displaylost tells, so that the program can end in its own way.
 #include <X11/Xlib.h>
 
-// XOpenDisplay, tried again for about a second: a busy X server now and then
-// refuses a new connection for a moment. Null when it still cannot be opened;
-// name null means $DISPLAY.
+// XOpenDisplay, once: a server that refuses the connection (a cookie that
+// does not match) or a display that is not there says so at once, and Xlib
+// prints its one line about it. A name that could not be opened is not
+// tried again in this process, so the report that follows prints no second
+// line. Null when it cannot be opened; name null means $DISPLAY. Installs
+// the process's X error handler (xerrors.hpp).
 Display* opendisplay(const char* name);
 
 // Whether the connection broke (the X server ended, or the socket failed).

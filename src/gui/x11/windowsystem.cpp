@@ -18,18 +18,10 @@
 #include "gui/x11/opendisplay.hpp"
 #include "gui/x11/popupmenu.hpp"
 #include "gui/x11/unit.hpp"
+#include "gui/x11/xerrors.hpp"
 #include "rtl/system.hpp"
 
 namespace {
-
-// X reports request failures asynchronously; the default handler ends the
-// process. Ours notes the last one so that the requests that can be refused
-// (window creation) can tell, and lets the rest pass.
-int lastxerror = 0;
-int onxerror(Display*, XErrorEvent* e) {
-  lastxerror = e->error_code;
-  return 0;
-}
 
 constexpr long windowevents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                               PointerMotionMask | EnterWindowMask | LeaveWindowMask |
@@ -103,7 +95,6 @@ tx11windowsystem::tx11windowsystem() {
   fdisplay = opendisplay(nullptr);
   if (!fdisplay) throw eguierror("Can not open display");
   fdisplayname = DisplayString(fdisplay);
-  XSetErrorHandler(&onxerror);
   fscreen = DefaultScreen(fdisplay);
   froot = RootWindow(fdisplay, fscreen);
   fkeyinput = std::make_unique<x11keyinput>(fdisplay);
@@ -235,18 +226,17 @@ winidty tx11windowsystem::createwindow(const windowcreateinfo& info) {
   attributes.event_mask = windowevents;
   attributes.background_pixel = xftcolor(cl_background).pixel;
   attributes.bit_gravity = NorthWestGravity;
-  XSync(fdisplay, False);
-  lastxerror = 0;
-  const Window w = XCreateWindow(fdisplay, froot, r.x, r.y, unsigned(std::max(1, r.cx)),
-                                 unsigned(std::max(1, r.cy)), 0, CopyFromParent, InputOutput,
-                                 CopyFromParent, CWEventMask | CWBackPixel | CWBitGravity,
-                                 &attributes);
-  XSync(fdisplay, False);
-  if (!w || lastxerror != 0) {
-    if (w && lastxerror == 0) XDestroyWindow(fdisplay, w);
-    lastxerror = 0;
-    return 0;
+  Window w = 0;
+  {
+    // A server short of memory, or a size it cannot take, refuses the window.
+    xexpectederrors refused(fdisplay, {BadAlloc, BadValue});
+    w = XCreateWindow(fdisplay, froot, r.x, r.y, unsigned(std::max(1, r.cx)),
+                      unsigned(std::max(1, r.cy)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWEventMask | CWBackPixel | CWBitGravity, &attributes);
+    XSync(fdisplay, False);
+    if (refused.failed()) return 0;
   }
+  if (!w) return 0;
   setnormalhints(w, r);
   XWMHints* hints = XAllocWMHints();
   hints->flags = InputHint | StateHint;
@@ -358,7 +348,11 @@ void tx11windowsystem::activatewindow(winidty window) {
   e.xclient.data.l[0] = 1;  // from an application
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(fdisplay, froot, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XSetInputFocus(fdisplay, Window(window), RevertToParent, CurrentTime);
+  {
+    // A window manager may have unmapped the window since its map was seen.
+    xexpectederrors notviewable(fdisplay, {BadMatch});
+    XSetInputFocus(fdisplay, Window(window), RevertToParent, CurrentTime);
+  }
   XFlush(fdisplay);
 }
 

@@ -44,7 +44,7 @@ class serverconnection : public dbtest::dbtest {
  protected:
   void SetUp() override {
     dbtest::dbtest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     shim = std::make_unique<::dbtest::shimsession>(FWSHIM_DIR, "full");
     setmysqllibnames({shim->library()});
     confdir = fs::temp_directory_path() / ("fw-conn-" + std::to_string(getpid()));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/dbtest.hpp"
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -27,8 +28,8 @@ class program : public dbtest::dbtest {
  protected:
   void SetUp() override {
     dbtest::dbtest::SetUp();
-    if (IsSkipped()) return;
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb to show the program on";
+    if (IsSkipped() || HasFatalFailure()) return;
+    FWTEST_NEED_PROGRAMS("Xvfb");
     screen = std::make_unique<fwtest::xserver>();
     dir = fs::temp_directory_path() / ("fw-program-" + std::to_string(getpid()));
     fs::create_directories(dir / "fenwright");

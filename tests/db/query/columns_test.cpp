@@ -125,7 +125,7 @@ class columns : public queryfixture {
  protected:
   void SetUp() override {
     queryfixture::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     // Timestamps read back as they were written.
     ASSERT_EQ(mysqlapi.mysql_query(conn->handle(), "set time_zone = '+00:00'"), 0);
     table = ownname("qt_types");

@@ -23,7 +23,7 @@ class failures : public queryfixture {
  protected:
   void SetUp() override {
     queryfixture::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     probe = std::make_unique<rowprobe>();
     probe->setdatasource(source);
     storedquery();

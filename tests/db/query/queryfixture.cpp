@@ -20,7 +20,7 @@ std::string failure(const std::function<void()>& f) {
 
 void queryfixture::SetUp() {
   ::dbtest::dbtest::SetUp();
-  if (IsSkipped()) return;
+  if (IsSkipped() || HasFatalFailure()) return;
   shim = std::make_unique<::dbtest::shimsession>(FWSHIM_DIR, "full");
   setmysqllibnames({shim->library()});
   log = std::make_unique<::dbtest::generallog>(server.generallog);

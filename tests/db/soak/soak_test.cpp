@@ -16,6 +16,7 @@
 #include "app/main_mfm.hpp"
 #include "db/sqlquery.hpp"
 #include "gui/application.hpp"
+#include "gui/memorywindowsystem.hpp"
 #include "gui/widgets/button.hpp"
 #include "gui/widgets/edit.hpp"
 #include "support/dbtest.hpp"
@@ -44,7 +45,7 @@ class soaktest : public dbtest::dbtest {
  protected:
   void SetUp() override {
     dbtest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     config = ::testing::TempDir() + "fenwright-soak-" + std::to_string(::getpid());
     std::filesystem::create_directories(config + "/fenwright");
     const std::string file = config + "/fenwright/connection.conf";
@@ -53,6 +54,7 @@ class soaktest : public dbtest::dbtest {
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     ::setenv("MYSQL_UNIX_PORT", server.socket.c_str(), 1);
     main_mfm_initialization();
+    installmemorywindowsystem();
   }
   void TearDown() override {
     freeapplication();

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "e2e/failure/childprocess.hpp"
+#include "support/need.hpp"
+#include "support/roundtrip.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -17,7 +19,7 @@ using namespace std::chrono_literals;
 class handlerfixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip");
     fx = std::make_unique<fwtest::xserver>();
   }
   std::string display() const { return fx->display(); }
@@ -35,10 +37,16 @@ class handlerfixture : public ::testing::Test {
                                                     display(), stderrfile());
     EXPECT_EQ(fwtest::waitforwindows(display(), "failures").size(), 1u);
     // The main window's client area is placed at (100, 100); the button at (20, 20) in it.
-    x("xdotool mousemove 200 135 sleep 0.1 click 1");
+    x("xdotool mousemove 200 135 click 1");
     return p;
   }
   std::string clipboard() const { return x("xclip -selection clipboard -o"); }
+  // The program has handled everything sent to it so far (support/roundtrip.hpp).
+  void handledall() const {
+    const auto main = fwtest::windowstitled(display(), "failures");
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_TRUE(fwtest::programhandledall(display(), main[0])) << "the program did not answer";
+  }
   // What the close box sends: WM_DELETE_WINDOW in WM_PROTOCOLS.
   void sendclose(const std::string& id) const {
     Display* d = XOpenDisplay(display().c_str());
@@ -99,10 +107,10 @@ TEST_F(handlerfixture, a_failure_shows_one_exception_window_whose_copy_holds_the
     EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
     // The program goes on: its window is there, and the next press shows the next failure.
     EXPECT_TRUE(p->running());
-    x("xdotool mousemove 200 135 sleep 0.1 click 1");
+    x("xdotool mousemove 200 135 click 1");
     EXPECT_EQ(fwtest::waitforwindows(display(), "Exception").size(), 1u);
-    x("xdotool mousemove 200 135 sleep 0.1 click 1");  // the click goes to no other window of the program
-    std::this_thread::sleep_for(200ms);
+    x("xdotool mousemove 200 135 click 1");  // the click goes to no other window of the program
+    handledall();
     EXPECT_EQ(fwtest::windowstitled(display(), "Exception").size(), 1u);
   }
 }
@@ -116,7 +124,7 @@ TEST_F(handlerfixture, the_ok_button_closes_the_window_with_a_click) {
   int wx = 0, wy = 0, cx = 0, cy = 0;
   ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Position:"), "Position: %d,%d", &wx, &wy), 2);
   ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &cx, &cy), 2);
-  x("xdotool mousemove " + std::to_string(wx + cx / 2) + " " + std::to_string(wy + cy - 20) + " sleep 0.1 click 1");
+  x("xdotool mousemove " + std::to_string(wx + cx / 2) + " " + std::to_string(wy + cy - 20) + " click 1");
   for (int i = 0; i < 100 && !fwtest::windowstitled(display(), "Exception").empty(); ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
@@ -130,7 +138,7 @@ TEST_F(handlerfixture, the_close_box_ends_it_and_a_close_of_the_main_window_mean
   const auto mainwindow = fwtest::windowstitled(display(), "failures");
   ASSERT_EQ(mainwindow.size(), 1u);
   sendclose(mainwindow[0]);
-  std::this_thread::sleep_for(300ms);
+  handledall();
   EXPECT_EQ(fwtest::windowstitled(display(), "Exception"), windows);
   EXPECT_EQ(fwtest::windowstitled(display(), "failures"), mainwindow);
   sendclose(windows[0]);
@@ -165,7 +173,7 @@ TEST_F(handlerfixture, a_failed_start_with_standard_error_writes_the_report_ther
 
 TEST_F(handlerfixture, an_abort_shows_nothing_and_the_program_goes_on) {
   auto p = startandpress("abort");
-  std::this_thread::sleep_for(1s);
+  handledall();
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
   EXPECT_TRUE(p->running());
 }

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "e2e/failure/childprocess.hpp"
+#include "support/need.hpp"
+#include "support/roundtrip.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -28,7 +30,7 @@ const std::string hex = "[0-9A-F]{16}";
 class failedstart : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip", "setxkbmap");
     fx = std::make_unique<fwtest::xserver>();
     // Settings that name no server: the client library's socket does not exist.
     // Tests run side by side, each in a process of its own.
@@ -121,7 +123,9 @@ TEST_F(failedstart, a_key_held_from_before_the_box_does_not_dismiss_it) {
   ASSERT_EQ(boxes.size(), 1u);
   std::this_thread::sleep_for(1200ms);
   fwtest::xclient(display(), "xdotool keyup Return");
-  std::this_thread::sleep_for(300ms);
+  // The box handles its events in order: once it answers, it has seen the
+  // repeats and the release.
+  EXPECT_TRUE(fwtest::programroundtrip(display(), boxes[0])) << "the box did not answer";
   EXPECT_EQ(fwtest::windowstitled(display(), "Error"), boxes);
   EXPECT_TRUE(p.running());
   fwtest::xclient(display(), "xdotool key Return");

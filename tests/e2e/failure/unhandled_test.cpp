@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "e2e/failure/childprocess.hpp"
+#include "support/need.hpp"
+#include "support/roundtrip.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -15,7 +17,7 @@ using namespace std::chrono_literals;
 class unhandledfixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool");
     fx = std::make_unique<fwtest::xserver>();
   }
   std::string display() const { return fx->display(); }
@@ -75,6 +77,8 @@ TEST_F(unhandledfixture, a_key_held_into_the_next_box_does_not_dismiss_it) {
   ASSERT_EQ(first.size(), 1u);
   const std::string firstgeometry = geometry(first[0]);
   std::this_thread::sleep_for(1200ms);
+  // The box handles its events in order: once it answers, it has seen the repeats.
+  EXPECT_TRUE(fwtest::programroundtrip(display(), first[0])) << "the box did not answer";
   EXPECT_EQ(fwtest::windowstitled(display(), "Error"), first);
 
   // Let go, then pressed again and held: the press dismisses the first box,
@@ -88,7 +92,7 @@ TEST_F(unhandledfixture, a_key_held_into_the_next_box_does_not_dismiss_it) {
   ASSERT_EQ(second.size(), 1u) << "no second box";
   std::this_thread::sleep_for(1200ms);
   fwtest::xclient(display(), "xdotool keyup Return");
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(fwtest::programroundtrip(display(), second[0])) << "the box did not answer";
   EXPECT_EQ(fwtest::windowstitled(display(), "Error"), second);
   EXPECT_TRUE(p.running());
   EXPECT_GE(fwtest::dismisswindows(p, display(), "Error", "Return"), 1);

@@ -32,7 +32,7 @@ TEST_P(heldreturn, held_on_the_button_opens_the_exception_window_and_it_stays_op
   x(std::string("xdotool keydown ") + returnkey);
   std::this_thread::sleep_for(held);
   x(std::string("xdotool keyup ") + returnkey);
-  std::this_thread::sleep_for(300ms);
+  handledall();
   EXPECT_EQ(fwtest::windowstitled(display(), "Exception").size(), 1u);
   ASSERT_EQ(exceptionwindows().size(), 1u);
   EXPECT_TRUE(program->running());
@@ -40,7 +40,7 @@ TEST_P(heldreturn, held_on_the_button_opens_the_exception_window_and_it_stays_op
   // Executed once: closing it leaves nothing else open.
   fwtest::sendkeys(display(), "Escape");
   ASSERT_TRUE(exceptionwindowsgone());
-  std::this_thread::sleep_for(300ms);
+  handledall();
   EXPECT_TRUE(fwtest::windowstitled(display(), "Exception").empty());
 }
 
@@ -56,7 +56,9 @@ TEST_P(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_
   const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0);
   XMapWindow(d, other);
   XSync(d, False);
-  std::this_thread::sleep_for(200ms);
+  if (GetParam()) {
+    ASSERT_TRUE(fwtest::waitfocus(display(), std::to_string(other)));
+  }
   focusedit();
   fwtest::sendkeys(display(), "shift+23");  // to the button
 
@@ -65,15 +67,18 @@ TEST_P(heldreturn, a_key_released_elsewhere_is_pressed_afresh_when_the_focus_is_
   std::this_thread::sleep_for(held);
   XSetInputFocus(d, other, RevertToParent, CurrentTime);
   XSync(d, False);
-  std::this_thread::sleep_for(200ms);
+  handledall();  // the focus's loss
   x(std::string("xdotool keyup ") + returnkey);
   // Back to the window; under a window manager by a click on an empty spot of
   // it, as a user comes back, which leaves the focus on the button.
-  if (GetParam())
+  if (GetParam()) {
     x("xdotool mousemove " + std::to_string(windowx + 300) + " " + std::to_string(windowy + 60) + " click 1");
-  else
+    // The window manager hands the focus on in its own time.
+    ASSERT_TRUE(fwtest::waitfocus(display(), mainwindow));
+  } else {
     x("xdotool windowfocus --sync " + mainwindow);
-  std::this_thread::sleep_for(200ms);
+  }
+  handledall();  // the focus back
   x(std::string("xdotool key ") + returnkey);
   logentries twice = exchange();
   const logentries second = exchange();

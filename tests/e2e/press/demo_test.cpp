@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "e2e/press/programfixture.hpp"
+#include "support/need.hpp"
 
 namespace {
 
@@ -32,8 +33,8 @@ class demotest : public fwtest::programfixture {
   demotest() { withserver = false; }
   void SetUp() override {
     programfixture::SetUp();
-    if (IsSkipped()) return;
-    if (!fwtest::mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
+    if (IsSkipped() || HasFatalFailure()) return;
+    FWTEST_NEED_PROGRAMS("mariadbd", "mariadb-install-db");
     tmpdir = workdir + "/tmp";
     fs::create_directory(tmpdir);
   }

@@ -118,14 +118,14 @@ class lostdisplaywithoutstderr : public fwtest::programfixture {
 TEST_F(lostdisplaywithoutstderr, no_error_box_goes_to_a_server_that_took_over_the_name) {
   start([] { ::close(2); });
   fx->stop();
-  if (!replacedisplay()) {
-    // The name went to another test's server: the program, which has lost
-    // its own, must end before the fixture could steer it there.
-    EXPECT_EQ(program->waitexit(), 217);
-    GTEST_SKIP() << "another X server took the name first";
-  }
+  // When the name went to another test's server first, the program still
+  // must end without waiting in an error box there: an error box would hold
+  // it until someone dismissed it.
+  const bool replaced = replacedisplay();
   EXPECT_EQ(program->waitexit(), 217);
-  EXPECT_TRUE(fwtest::windowstitled(display(), "Error").empty());
+  if (replaced) {
+    EXPECT_TRUE(fwtest::windowstitled(display(), "Error").empty());
+  }
 }
 
 }  // namespace

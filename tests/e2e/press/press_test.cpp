@@ -96,7 +96,14 @@ TEST_F(presstest, presses_and_a_close_behind_a_waiting_press_run_after_it_in_ord
   press();
   press();
   closemainwindow();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The first press's statement waits for the lock on the server: from then
+  // on the program is inside that press, and the log shows how far it came.
+  const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " +
+                              std::to_string(thread) + " AND STATE LIKE '%lock%'";
+  const auto heldback = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (dbtest::adminquery(waiting) != "1\n" && std::chrono::steady_clock::now() < heldback)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(dbtest::adminquery(waiting), "1\n") << "the first press does not wait for the lock";
   EXPECT_LT(mark.entries(thread).size(), exchange().size()) << "the first press was not held back";
   ::pclose(lock);
   EXPECT_EQ(program->waitexit(), 0);

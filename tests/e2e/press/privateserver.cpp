@@ -27,23 +27,7 @@ while IFS= read -r line; do :; done
 dbserver_stop
 )";
 
-bool onpath(const char* program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string p(path);
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    if (::access((p.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
-
-bool mariadbavailable() { return onpath("mariadbd") && onpath("mariadb-install-db"); }
 
 privateserver::privateserver(const std::string& helperscript) {
   int in[2], out[2];

@@ -32,7 +32,4 @@ class privateserver {
   std::string fgenerallog;
 };
 
-// True when a server can be set up here (MariaDB's server programs on the path).
-bool mariadbavailable();
-
 }  // namespace fwtest

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "e2e/press/programfixture.hpp"
+#include "support/need.hpp"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(processstarttest, no_core_file_is_written_and_no_process_of_its_user_may_
   }
   const std::string control = workdir + "/control";
   std::filesystem::create_directory(control);
-  if (!coresarewritten(control)) GTEST_SKIP() << "this system writes no core files at all";
+  FWTEST_NEED(coresarewritten(control), "core files: this system writes none, so their absence proves nothing");
 }
 
 }  // namespace

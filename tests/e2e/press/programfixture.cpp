@@ -10,6 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include "support/need.hpp"
+#include "support/roundtrip.hpp"
+
 namespace fwtest {
 
 using namespace std::chrono_literals;
@@ -44,9 +47,9 @@ int sourceline(const std::string& file, const std::string& code) {
 }
 
 void programfixture::SetUp() {
-  if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
-  if (withserver && !mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
-  if (withwindowmanager && !windowmanageravailable()) GTEST_SKIP() << "no openbox";
+  FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip", "xwininfo", "setxkbmap");
+  if (withserver) FWTEST_NEED_PROGRAMS("mariadbd", "mariadb-install-db");
+  if (withwindowmanager) FWTEST_NEED_PROGRAMS("openbox");
   fx = std::make_unique<xserver>();
   makeworkdir("fenwright-press");
   if (withwindowmanager) {
@@ -146,6 +149,14 @@ bool programfixture::waitformenu() const {
   const auto until = std::chrono::steady_clock::now() + 10s;
   while (!menushown() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
   return menushown();
+}
+
+void programfixture::settled() const {
+  EXPECT_TRUE(programroundtrip(display(), mainwindow)) << "the program did not answer";
+}
+
+void programfixture::handledall() const {
+  EXPECT_TRUE(programhandledall(display(), mainwindow)) << "the program did not answer";
 }
 
 void programfixture::closemainwindow() {

@@ -44,6 +44,12 @@ class programfixture : public programsession {
   bool waitformenu() const;
   // Asks the main window to close, as its close box does.
   void closemainwindow();
+  // The program's own answer (support/roundtrip.hpp): the handler that runs
+  // now has returned, and its statements are in the general log.
+  void settled() const override;
+  // The program has handled every event sent to it so far, and repainted
+  // (support/roundtrip.hpp); not while one of its popup menus is open.
+  void handledall() const;
 
   // False for a test that brings its own server (the demo does).
   bool withserver = true;

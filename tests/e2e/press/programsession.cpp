@@ -1,6 +1,7 @@
 #include "e2e/press/programsession.hpp"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -67,8 +68,25 @@ logentries programsession::entriessince(const dbtest::generallog& mark, size_t a
   while (mark.entries(thread).size() < atleast && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(20ms);
   // Anything beyond the expected entries would come right behind them.
-  std::this_thread::sleep_for(200ms);
+  settled();
   return mark.entries(thread);
+}
+
+void programsession::settled() const {
+  static int count = 0;
+  const std::string marker = "fwtest marker " + std::to_string(::getpid()) + "." + std::to_string(++count);
+  dbtest::generallog log(db->generallog());
+  dbtest::adminquery("SELECT '" + marker + "'");
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    for (const dbtest::logentry& e : log.entries())
+      if (e.argument.find(marker) != std::string::npos) return;
+    if (std::chrono::steady_clock::now() > until) {
+      ADD_FAILURE() << "the marker statement did not reach the general log";
+      return;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
 }
 
 logentries programsession::exchange() const {

@@ -34,8 +34,14 @@ class programsession : public ::testing::Test {
   // Puts a text on the clipboard that no step of the program produces, then
   // runs the keys and waits until the program has copied something else.
   std::string copiedby(const std::string& keys);
-  // The program's entries in the general log since the mark.
+  // The program's entries in the general log since the mark: at least
+  // atleast of them, and then whatever it sent until settled().
   logentries entriessince(const dbtest::generallog& mark, size_t atleast) const;
+  // Waits for a positive marker after which whatever the program still does
+  // for the input it was given would have shown. Here: a marker statement
+  // through the administrator's connection, seen in the general log behind
+  // what came before it. A fixture that can ask the program itself does so.
+  virtual void settled() const;
   // The entries of one press that opens the query and closes it again.
   logentries exchange() const;
 

@@ -3,7 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <thread>
+
+#include "support/roundtrip.hpp"
 
 namespace fwtest {
 
@@ -32,16 +35,19 @@ screenshot takescreenshot(const std::string& display, unsigned long window, int 
 screenshot waitforchange(const std::string& display, unsigned long window, const screenshot& before,
                          std::chrono::milliseconds timeout) {
   const auto until = std::chrono::steady_clock::now() + timeout;
-  screenshot last = before;
-  bool changed = false;
-  while (std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (;;) {
     screenshot now = takescreenshot(display, window, before.x, before.y, before.width, before.height);
-    if (changed && now == last) return now;
-    changed = changed || !(now == before);
-    last = std::move(now);
+    if (!(now == before)) {
+      // The first change may be only a part of what is to be painted; once
+      // the program has handled everything sent to it, the rest is there.
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (!programhandledall(display, window, std::max(left, std::chrono::milliseconds(1000)))) return now;
+      return takescreenshot(display, window, before.x, before.y, before.width, before.height);
+    }
+    if (std::chrono::steady_clock::now() > until) return now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return last;
 }
 
 bool caretat(const screenshot& shot, int x) {

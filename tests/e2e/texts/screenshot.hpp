@@ -24,8 +24,9 @@ struct screenshot {
 screenshot takescreenshot(const std::string& display, unsigned long window, int x, int y,
                           int width, int height);
 
-// Takes screenshots until one differs from before and the next one is the
-// same again (the program has painted); the last one taken at the time-out.
+// Takes screenshots until one differs from before, then one more once the
+// program has handled everything sent to it (support/roundtrip.hpp) and so
+// painted all of it; the last one taken at the time-out.
 screenshot waitforchange(const std::string& display, unsigned long window, const screenshot& before,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/need.hpp"
+#include "support/roundtrip.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -52,10 +54,12 @@ class widgetstest : public testing::TestWithParam<programkind> {
  protected:
   void SetUp() override {
     const programkind& kind = GetParam();
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
-    if (kind.database && std::string_view(kind.path).empty()) GTEST_SKIP() << "no program built";
-    if (kind.database && !std::getenv("FENWRIGHT_TEST_DB_SOCKET"))
-      GTEST_SKIP() << "no test database server";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip", "import", "identify");
+    if (kind.database) {
+      FWTEST_NEED(!std::string_view(kind.path).empty(), "the program fenwright (not part of this build)");
+      FWTEST_NEED(std::getenv("FENWRIGHT_TEST_DB_SOCKET"),
+                  "the private database server (scripts/lib/dbserver.sh; FENWRIGHT_TEST_DB_SOCKET is not set)");
+    }
     if (kind.database) writesettings();
     server = std::make_unique<fwtest::xserver>();
     display = XOpenDisplay(server->display().c_str());
@@ -72,11 +76,11 @@ class widgetstest : public testing::TestWithParam<programkind> {
     }
     window = waitforwindow(kind.name);
     ASSERT_NE(window, 0u) << "the program's window did not appear";
-    // The real program connects before its loop runs; give it the time.
-    if (kind.database) std::this_thread::sleep_for(500ms);
+    // The real program connects before its loop runs: its answer shows the loop.
+    ASSERT_NO_FATAL_FAILURE(handledall());
     // Focus it as a window manager would; the first activation focuses the grid.
     run("xdotool windowfocus --sync " + std::to_string(window));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_NO_FATAL_FAILURE(handledall());
   }
   void TearDown() override {
     if (pid > 0) {
@@ -116,11 +120,19 @@ class widgetstest : public testing::TestWithParam<programkind> {
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
+  // Sends the keys and waits until the program has handled them; not for a
+  // key that opens a menu, which holds the program's events until it closes.
   void keys(const std::string& names) {
     run("xdotool key --delay 30 " + names);
-    std::this_thread::sleep_for(150ms);
+    handledall();
+  }
+  void handledall() {
+    ASSERT_TRUE(fwtest::programhandledall(server->display(), window)) << "the program did not answer";
   }
   std::string clipboard() { return run("xclip -o -selection clipboard"); }
+  bool menushown() {
+    return !run("xdotool search --onlyvisible --classname '^popupmenu$' 2>/dev/null").empty();
+  }
 
   // The first viewable window whose class hint's instance name matches (the
   // program's windows: its file name; the menus: "popupmenu"), or 0 after the
@@ -163,7 +175,9 @@ TEST_P(widgetstest, tabmovesgridbuttoneditandtheclipboardtalkstoxclip) {
   EXPECT_EQ(clipboard(), "hello");
 
   run("printf 'from xclip' | xclip -i -selection clipboard >/dev/null");
-  std::this_thread::sleep_for(200ms);
+  for (auto until = std::chrono::steady_clock::now() + 10s;
+       clipboard() != "from xclip" && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(20ms);
   keys("ctrl+a ctrl+v End shift+Insert ctrl+a ctrl+c");
   EXPECT_EQ(clipboard(), "from xclipfrom xclip");
 
@@ -179,10 +193,10 @@ TEST_P(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
   ASSERT_NE(gridmenu, 0u) << "no menu opened on the grid";
   const int h3 = height(gridmenu);
   keys("Escape");
-  EXPECT_EQ(waitforwindow("popupmenu", 300ms), 0u);
+  EXPECT_FALSE(menushown());
 
   // The context-menu key opens the focused grid's menu at its centre.
-  keys("Menu");
+  run("xdotool key Menu");
   Window keymenu = waitforwindow("popupmenu", 5s);
   ASSERT_NE(keymenu, 0u) << "the context-menu key opened nothing";
   XWindowAttributes a;
@@ -194,7 +208,9 @@ TEST_P(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
   keys("Escape");
 
   rightclick(73, 168);  // the button
-  EXPECT_EQ(waitforwindow("popupmenu", 700ms), 0u) << "the button opened a menu";
+  // An open menu would hold the answer back until it closed.
+  EXPECT_TRUE(fwtest::programhandledall(server->display(), window, 3s)) << "the program did not answer";
+  EXPECT_FALSE(menushown()) << "the button opened a menu";
 
   rightclick(250, 168);  // the edit: four entries to compare the grid's three with
   Window editmenu = waitforwindow("popupmenu", 5s);
@@ -207,10 +223,12 @@ TEST_P(widgetstest, rightclickopensthegridsmenubutnoneonthebutton) {
   EXPECT_LT(h3 - 3 * row, row) << "the grid's menu is not three rows high";
 }
 
-TEST_P(widgetstest, ashutdownrequestclosesanopenmenuandendstheprogram) {
-  // The real program's shutdown, with its rollback and disconnect, is the
-  // subject of the window tests; here it is the menu's part in it.
-  if (GetParam().database) GTEST_SKIP() << "shutdown of the real program is tested with its window";
+// The real program's shutdown, with its rollback and disconnect, is the
+// subject of the window tests; here it is the menu's part in it, for the
+// program without a database only.
+class widgetsprogramonly : public widgetstest {};
+
+TEST_P(widgetsprogramonly, ashutdownrequestclosesanopenmenuandendstheprogram) {
   rightclick(40, 50);
   ASSERT_NE(waitforwindow("popupmenu", 5s), 0u);
   kill(pid, SIGTERM);
@@ -224,7 +242,7 @@ TEST_P(widgetstest, ashutdownrequestclosesanopenmenuandendstheprogram) {
 }
 
 TEST_P(widgetstest, screenshotisnotblank) {
-  std::this_thread::sleep_for(300ms);
+  handledall();  // painted, after the focus's change too
   const std::string file = std::string(ARTIFACTDIR) + "/" + GetParam().name + ".png";
   run("import -window " + std::to_string(window) + " " + file);
   const std::string colours = run("identify -format %k " + file);
@@ -242,7 +260,8 @@ class tallfont : public widgetstest {
 };
 
 TEST_P(tallfont, theeditgrowsbythefontheightdelta) {
-  keys("Tab Tab Menu");
+  keys("Tab Tab");
+  run("xdotool key Menu");
   Window menu = waitforwindow("popupmenu", 5s);
   ASSERT_NE(menu, 0u);
   XWindowAttributes a;
@@ -256,6 +275,9 @@ INSTANTIATE_TEST_SUITE_P(programs, tallfont, testing::ValuesIn(programs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(programs, widgetstest, testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(programs, widgetsprogramonly, testing::Values(programs[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

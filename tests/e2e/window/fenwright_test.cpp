@@ -11,6 +11,7 @@
 
 #include "e2e/press/programfixture.hpp"
 #include "e2e/window/idletrace.hpp"
+#include "support/need.hpp"
 
 namespace {
 
@@ -116,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(signals, shutdownsignal,
 
 TEST_F(fenwrightwindow, idlemakesnosystemcallsandaclosestillendsitatonce) {
   start();
-  std::this_thread::sleep_for(300ms);
+  handledall();  // shown and painted: what follows is the idle loop
   const fwtest::idletrace trace = fwtest::traceidle(programpid(), 3s);
-  if (trace.refused) GTEST_SKIP() << "only a process with the right to trace any process may watch it";
+  FWTEST_NEED(!trace.refused, "the right to trace any process (CAP_SYS_PTRACE, or ptrace_scope 0)");
   ASSERT_TRUE(trace.attached);
   EXPECT_EQ(trace.calls, "") << trace.summary;
   const auto before = std::chrono::steady_clock::now();

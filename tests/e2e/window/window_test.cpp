@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "e2e/window/idletrace.hpp"
+#include "support/need.hpp"
+#include "support/roundtrip.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -95,7 +97,7 @@ class program {
 class windowtest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xwininfo");
     server_ = std::make_unique<fwtest::xserver>();
     display_.reset(XOpenDisplay(server_->display().c_str()));
     ASSERT_TRUE(display_);
@@ -286,9 +288,10 @@ TEST_F(windowtest, eventsbehindanacceptedclosearenothandled) {
 TEST_F(windowtest, idleloopmakesnosystemcallsandstillreactsatonce) {
   const Window w = start();
   ASSERT_NE(w, 0u);
-  std::this_thread::sleep_for(300ms);  // let the first repaint settle
+  // Shown and painted: what follows is the idle loop.
+  ASSERT_TRUE(fwtest::programhandledall(server_->display(), w)) << "the program did not answer";
   const fwtest::idletrace trace = fwtest::traceidle(program_->pid(), 3s);
-  if (trace.refused) GTEST_SKIP() << "only a process with the right to trace any process may watch it";
+  FWTEST_NEED(!trace.refused, "the right to trace any process (CAP_SYS_PTRACE, or ptrace_scope 0)");
   ASSERT_TRUE(trace.attached) << "strace could not watch the program";
   EXPECT_EQ(trace.calls, "") << trace.summary;
 

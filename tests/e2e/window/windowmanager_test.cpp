@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/press/programfixture.hpp"
+#include "support/windowmanager.hpp"
 
 namespace {
 
@@ -221,8 +222,10 @@ TEST_F(windowmanagertest, theframegoesaroundtheplaceandthefirstactivationfocuses
             (area{160 - int(extents[0]), 581 - int(extents[2]), 371 + int(extents[0] + extents[1]),
                   194 + int(extents[2] + extents[3])}));
 
-  // Shown without being activated: the window manager left the focus alone.
-  std::this_thread::sleep_for(500ms);
+  // Shown without being activated: the window manager left the focus alone,
+  // and did so on whatever the program asked of it at its start.
+  handledall();
+  ASSERT_TRUE(fwtest::windowmanagerroundtrip(display())) << "the window manager did not answer";
   EXPECT_NE(focus(), w);
   EXPECT_NE(cardinals(DefaultRootWindow(d.get()), "_NET_ACTIVE_WINDOW"),
             std::vector<long>{long(w)});
@@ -297,7 +300,11 @@ TEST_F(windowmanagertest, theexceptionwindowisamodaldialogofthemainwindowthathol
 
   // Choosing the main window raises it, but the dialog stays above and keeps the focus.
   clicktitlebar(w);
-  std::this_thread::sleep_for(300ms);
+  // The window manager's answer to the click, the program's to that, and the
+  // window manager's to what the program then asked of it.
+  ASSERT_TRUE(fwtest::windowmanagerroundtrip(display())) << "the window manager did not answer";
+  handledall();
+  ASSERT_TRUE(fwtest::windowmanagerroundtrip(display())) << "the window manager did not answer";
   EXPECT_TRUE(waitforfocus(e));
   EXPECT_TRUE(above(e, w));
 
@@ -305,7 +312,8 @@ TEST_F(windowmanagertest, theexceptionwindowisamodaldialogofthemainwindowthathol
   dbtest::generallog mark(db->generallog());
   clickclosebutton(w);
   closemainwindow();
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(fwtest::windowmanagerroundtrip(display())) << "the window manager did not answer";
+  handledall();
   EXPECT_TRUE(program->running());
   EXPECT_TRUE(viewable(w));
   EXPECT_EQ(fwtest::windowstitled(display(), "Exception"), ids);

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/need.hpp"
+
 namespace fwtest {
 
 using namespace std::chrono_literals;
@@ -65,12 +67,11 @@ std::string windowsbuildname(const ::testing::TestParamInfo<std::string>& build)
 }
 
 void winefixture::SetUp() {
-  if (!xvfbavailable()) GTEST_SKIP() << "no Xvfb";
-  if (!mariadbavailable()) GTEST_SKIP() << "no MariaDB server programs";
-  if (::access("/usr/bin/wine", X_OK) != 0) GTEST_SKIP() << "no Wine";
+  FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xclip", "mariadbd", "mariadb-install-db", "wine", "wineserver");
   fenwrightexe = GetParam() + "/src/app/fenwright.exe";
   probeexe = GetParam() + "/tests/windows/windowprobe.exe";
   nostdhandlesexe = GetParam() + "/tests/windows/nostdhandles.exe";
+  FWTEST_NEED(::access(fenwrightexe.c_str(), R_OK) == 0, "the Windows build's " << fenwrightexe);
   addressdigits = addressdigitsof(fenwrightexe);
   ASSERT_NE(addressdigits, 0) << "no Windows program at " << fenwrightexe;
   fx = std::make_unique<xserver>();
@@ -157,7 +158,7 @@ void winefixture::pressandclose() {
 
 void winefixture::launch(standarderror how, const std::string& path) {
   const std::string exe = path.empty() ? fenwrightexe : path;
-  std::vector<std::string> args{"/usr/bin/wine"};
+  std::vector<std::string> args{programpath("wine")};
   if (how == standarderror::none) args.push_back(nostdhandlesexe);
   args.push_back(exe);
   program = std::make_unique<childprocess>(args, fx->display(), how == standarderror::closed ? "" : stderrfile);

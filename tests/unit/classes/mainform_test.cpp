@@ -20,6 +20,7 @@
 #include "db/sqlquery.hpp"
 #include "db/sqltransaction.hpp"
 #include "gui/application.hpp"
+#include "gui/memorywindowsystem.hpp"
 #include "gui/widgets/button.hpp"
 #include "gui/widgets/dbstringgrid.hpp"
 #include "gui/widgets/edit.hpp"
@@ -79,6 +80,7 @@ class mainformtest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { main_mfm_initialization(); }
   void SetUp() override {
+    installmemorywindowsystem();
     observed = {};
     fixupobserver = &observe;
   }

@@ -18,6 +18,7 @@ namespace {
 class appfixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    installmemorywindowsystem();
     app = application();
     ws = dynamic_cast<tmemorywindowsystem*>(&app->windowsystem());
     ASSERT_NE(ws, nullptr);

@@ -13,7 +13,7 @@
 class guifixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    setwindowsystemfactory(nullptr);
+    installmemorywindowsystem();
     application();
   }
   void TearDown() override { freeapplication(); }

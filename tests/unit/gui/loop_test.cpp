@@ -152,8 +152,13 @@ TEST_F(looptest, afailedrepaintisreportedandthenextwindowstillpaints) {
   EXPECT_EQ(log, (std::vector<std::string>{"paint", "exception paint failed"}));
 }
 
-TEST_F(looptest, afailureinsidetheexceptionhandlingisdiscarded) {
-  app().onexception = [](tobject*, const Exception&, const widetext&, bool&) {
+// A failure of the exception handling itself has nothing left to report it:
+// the pass ends without a word, the next one dispatches the next event and
+// the loop still returns as usual.
+TEST_F(looptest, afailureinsidetheexceptionhandlingisdiscardedandthenextpassgoeson) {
+  int handled = 0;
+  app().onexception = [&handled](tobject*, const Exception&, const widetext&, bool&) {
+    ++handled;
     throw Exception("handler failed too");
   };
   keys->onkey = [](keyty k) {
@@ -163,7 +168,25 @@ TEST_F(looptest, afailureinsidetheexceptionhandlingisdiscarded) {
   key('B');
   rununtilidle();
   EXPECT_EQ(nopaint(), (std::vector<std::string>{"key A", "key B"}));
+  EXPECT_EQ(handled, 1);
   EXPECT_EQ(app().exceptiondepth(), 0);
+  EXPECT_FALSE(app().running());
+}
+
+// A step with no guard of its own (here the wait) fails unreported too, and
+// what arrived meanwhile is dispatched by the next pass.
+TEST_F(looptest, afailureinthewaitisdiscardedandthenextpassgoeson) {
+  int waits = 0;
+  ws().onwait = [&] {
+    if (++waits == 1) {
+      key('C');
+      throw Exception("wait failed");
+    }
+    app().setterminated(true);
+  };
+  app().run();
+  EXPECT_EQ(nopaint(), (std::vector<std::string>{"key C"}));
+  EXPECT_EQ(waits, 2);
 }
 
 TEST_F(looptest, anexceptionwhileanotherishandledisnotshown) {
@@ -316,6 +339,23 @@ TEST_F(looptest, theshutdownsignalisaterminaterequest) {
   app().run();
   app().unregisterhandlers(this);
   EXPECT_TRUE(app().terminated());
+}
+
+}  // namespace
+
+namespace {
+
+// A program whose window system did not install itself fails at start
+// instead of running on windows that nobody sees.
+TEST(applicationstart, withoutawindowsystemtheapplicationisnotmade) {
+  setwindowsystemfactory(nullptr);
+  try {
+    application();
+    ADD_FAILURE() << "an application without a window system";
+  } catch (const eguierror& e) {
+    EXPECT_EQ(e.message(), "No window system is installed");
+  }
+  EXPECT_FALSE(applicationexists());
 }
 
 }  // namespace

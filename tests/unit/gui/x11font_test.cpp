@@ -9,6 +9,7 @@
 
 #include "gui/fontalias.hpp"
 #include "gui/x11/font.hpp"
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ void PrintTo(const fontcase& c, std::ostream* out) { *out << c.name; }
 class x11fonttest : public testing::TestWithParam<fontcase> {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb");
     server = std::make_unique<fwtest::xserver>();
     const fontcase& c = GetParam();
     if (c.dpi > 0) {
@@ -85,7 +86,7 @@ int counterror(Display*, XErrorEvent*) {
 // The error box opens its display after the window system closed its own,
 // often at the same address; its font must work all the same.
 TEST(x11font, aconnectionafteraclosedonedrawsandmeasuresunharmed) {
-  if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+  FWTEST_NEED_PROGRAMS("Xvfb");
   fwtest::xserver server;
   XErrorHandler before = XSetErrorHandler(&counterror);
   xerrors = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gui/application.hpp"
+#include "gui/memorywindowsystem.hpp"
 #include "gui/fontalias.hpp"
 #include "gui/mseform.hpp"
 #include "gui/popupmenu.hpp"
@@ -45,6 +46,7 @@ struct recordingpopup : popupmenubackend {
 class mainwindow : public testing::Test {
  protected:
   void SetUp() override {
+    installmemorywindowsystem();
     form = new tcustommseform(application());  // owned by the application
     form->setwidgetrect({160, 581, 371, 194});
     form->container()->setwidgetrect({0, 0, 371, 194});

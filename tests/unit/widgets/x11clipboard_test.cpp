@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 class x11clipboardtest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xclip");
     server = std::make_unique<fwtest::xserver>();
     display = XOpenDisplay(server->display().c_str());
     ASSERT_NE(display, nullptr);

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "support/need.hpp"
 #include "support/xserver.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class x11popupmenutest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!fwtest::xvfbavailable()) GTEST_SKIP() << "no Xvfb";
+    FWTEST_NEED_PROGRAMS("Xvfb", "xdotool", "xwininfo");
     server = std::make_unique<fwtest::xserver>();
     display = XOpenDisplay(server->display().c_str());
     ASSERT_NE(display, nullptr);
@@ -26,15 +27,34 @@ class x11popupmenutest : public testing::Test {
     if (helper > 0) waitpid(helper, nullptr, 0);
     if (display) XCloseDisplay(display);
   }
-  // Runs the shell command in the background once the menu has had time to open.
+  // Runs the shell command in the background once the menu holds the
+  // keyboard and the pointer, so that what it sends goes to the menu.
   void later(const std::string& command) {
+    XSync(display, False);  // the last menu's grab is gone before the probe looks
     helper = fork();
     if (helper == 0) {
       setenv("DISPLAY", server->display().c_str(), 1);
-      std::string script = "sleep 0.3; " + command;
-      execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+      if (!waitforgrab(server->display())) _exit(126);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+  }
+  // The menu takes the keyboard last: once it has, a grab of our own is
+  // refused. Each probe holds the keyboard for a round trip only; the menu
+  // tries again when it meets it.
+  static bool waitforgrab(const std::string& name) {
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) return false;
+    bool grabbed = false;
+    for (int i = 0; i < 500 && !grabbed; ++i) {
+      const int r = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+      if (r == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+      XSync(d, False);
+      grabbed = r == AlreadyGrabbed;
+      if (!grabbed) usleep(20000);
+    }
+    XCloseDisplay(d);
+    return grabbed;
   }
 
   std::vector<menuentry> gridentries() {
