@@ -3,6 +3,7 @@
 #include "db/sqltransaction.hpp"
 #include "mysql/connectionsettings.hpp"
 #include "mysql/mysqldynlib.hpp"
+#include "mysql/signinmethods.hpp"
 #include "rtl/leakcheck.hpp"
 
 bool is51 = false;
@@ -93,6 +94,7 @@ void tmsemysqlconnection::openclientconnection(MYSQL*& conn) {
     conn = mysqlapi.mysql_init(conn);
   }
   if (!conn) throw EDatabaseError(name() + " : Out of memory for a client connection");
+  restrictsignin(conn, HostName());
   if (foptions & myo_ssl) {
     const std::string key = sslsetting(fssl_key), cert = sslsetting(fssl_cert),
                       ca = sslsetting(fssl_ca), capath = sslsetting(fssl_capath),

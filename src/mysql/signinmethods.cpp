@@ -1,0 +1,24 @@
+#include "mysql/signinmethods.hpp"
+
+#include "mysql/mysqldynlib.hpp"
+
+// Everything the library may know but the two clear-text methods; a name the
+// loaded library does not know does no harm.
+const char* const networksigninmethods =
+    "mysql_native_password,mysql_old_password,caching_sha2_password,sha256_password,"
+    "client_ed25519,auth_gssapi_client,parsec";
+
+bool overlocalsocket(std::string_view host) {
+#ifdef _WIN32
+  // The library reaches every host, "localhost" too, over the network there.
+  (void)host;
+  return false;
+#else
+  return host.empty() || host == "localhost";
+#endif
+}
+
+void restrictsignin(MYSQL* conn, std::string_view host) {
+  if (overlocalsocket(host) || !mysqlapi.mysql_optionsv) return;
+  mysqlapi.mysql_optionsv(conn, MARIADB_OPT_RESTRICTED_AUTH, networksigninmethods);
+}

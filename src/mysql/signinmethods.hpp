@@ -1,0 +1,21 @@
+#pragma once
+// Which of the client library's sign-in methods a connection may use. The
+// clear-text ones (mysql_clear_password, and dialog, which PAM accounts ask
+// for) hand the password itself to the peer: they are left to the local
+// socket, where no one between can read it and no other host can pose as the
+// server.
+#include <mysql.h>
+
+#include <string_view>
+
+// Whether the client library reaches host over its local socket.
+bool overlocalsocket(std::string_view host);
+
+// The methods allowed over the network, for the library's restriction option
+// (MARIADB_OPT_RESTRICTED_AUTH).
+extern const char* const networksigninmethods;
+
+// Restricts conn to networksigninmethods unless it goes over the local socket.
+// A library without the option (MySQL's own, which refuses the clear-text
+// method unless asked, or an older Connector/C) is left as it is.
+void restrictsignin(MYSQL* conn, std::string_view host);
