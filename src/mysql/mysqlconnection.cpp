@@ -109,7 +109,14 @@ void tmsemysqlconnection::openclientconnection(MYSQL*& conn) {
     // The handle of a failed connect step is kept, and not closed when the
     // component goes; it is not lost by mistake.
     keptforgood(conn);
-    checkerror("Server connect failed: %s", conn);
+    try {
+      checkerror("Server connect failed: %s", conn);
+    } catch (const emysqlerror& e) {
+      if (static_cast<unsigned int>(e.error()) != signinmethodrefused) throw;
+      flasterrormessage = systowide(signinmethodrefusedtext);
+      throw emysqlerror(this, formatmessage("Server connect failed: %s", {signinmethodrefusedtext}),
+                        e.error(), flasterrormessage, e.sqlstate());
+    }
   }
   if ((foptions & myo_ssl) && mysqlapi.mysql_get_ssl_cipher &&
       !mysqlapi.mysql_get_ssl_cipher(conn)) {

@@ -8,6 +8,11 @@ const char* const networksigninmethods =
     "mysql_native_password,mysql_old_password,caching_sha2_password,sha256_password,"
     "client_ed25519,auth_gssapi_client,parsec";
 
+const char* const signinmethodrefusedtext =
+    "The server asks for a sign-in method that is not allowed over the network. Methods that "
+    "send the password in the clear (mysql_clear_password; dialog, which PAM accounts use) are "
+    "allowed only over the local socket.";
+
 bool overlocalsocket(std::string_view host) {
 #ifdef _WIN32
   // The library reaches every host, "localhost" too, over the network there.

@@ -15,6 +15,12 @@ bool overlocalsocket(std::string_view host);
 // (MARIADB_OPT_RESTRICTED_AUTH).
 extern const char* const networksigninmethods;
 
+// The client library's error when the server asks for a method outside the
+// list (CR_PLUGIN_NOT_ALLOWED), and what the connect failure then says: the
+// library's own text names the method wrongly.
+constexpr unsigned int signinmethodrefused = 5010;
+extern const char* const signinmethodrefusedtext;
+
 // Restricts conn to networksigninmethods unless it goes over the local socket.
 // A library without the option (MySQL's own, which refuses the clear-text
 // method unless asked, or an older Connector/C) is left as it is.
