@@ -67,8 +67,11 @@ TEST_P(transfers, whileitownstheclipboarditanswerstimestampandmultiple) {
   clickedit();
   x("xdotool type --clearmodifiers owned");
   ASSERT_EQ(copiedby("ctrl+a ctrl+c"), "owned");
-  const std::string stamp = x("timeout 20 xclip -selection clipboard -t TIMESTAMP -o | od -An -tu4");
-  EXPECT_GT(std::strtoul(stamp.c_str(), nullptr, 10), 0ul) << "\"" << stamp << "\"";
+  // xclip writes an INTEGER answer in decimal; CurrentTime (0) is no time.
+  const std::string stamp = x("timeout 20 xclip -selection clipboard -t TIMESTAMP -o");
+  char* end = nullptr;
+  EXPECT_GT(std::strtoul(stamp.c_str(), &end, 10), 0ul) << "\"" << stamp << "\"";
+  EXPECT_TRUE(end != stamp.c_str() && (*end == '\0' || *end == '\n')) << "\"" << stamp << "\"";
   const std::string targets = x("timeout 20 xclip -selection clipboard -t TARGETS -o");
   EXPECT_NE(targets.find("TIMESTAMP"), std::string::npos) << targets;
   EXPECT_NE(targets.find("MULTIPLE"), std::string::npos) << targets;

@@ -171,7 +171,9 @@ TEST_F(x11clipboardtest, answerstimestampandmultiple) {
   ASSERT_EQ(time.size(), 1u);
   EXPECT_GE(static_cast<Time>(time[0]), before);
   EXPECT_LE(static_cast<Time>(time[0]), after);
-  EXPECT_NE(run("xclip -o -selection clipboard -t TIMESTAMP | od -An -tu4", clipboard), "");
+  // xclip writes an INTEGER answer in decimal.
+  EXPECT_EQ(run("xclip -o -selection clipboard -t TIMESTAMP", clipboard),
+            std::to_string(time[0]) + "\n");
 
   // Pairs of target and property; the ones that cannot be served come back
   // with their target None.
