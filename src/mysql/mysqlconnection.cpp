@@ -94,7 +94,11 @@ void tmsemysqlconnection::openclientconnection(MYSQL*& conn) {
     conn = mysqlapi.mysql_init(conn);
   }
   if (!conn) throw EDatabaseError(name() + " : Out of memory for a client connection");
-  restrictsignin(conn, HostName());
+  if (!restrictsignin(conn, HostName())) {
+    mysqlapi.mysql_close(conn);
+    conn = nullptr;
+    DatabaseError(signinrestrictionrefusedtext, this);
+  }
   if (foptions & myo_ssl) {
     const std::string key = sslsetting(fssl_key), cert = sslsetting(fssl_cert),
                       ca = sslsetting(fssl_ca), capath = sslsetting(fssl_capath),

@@ -13,6 +13,10 @@ const char* const signinmethodrefusedtext =
     "send the password in the clear (mysql_clear_password; dialog, which PAM accounts use) are "
     "allowed only over the local socket.";
 
+const char* const signinrestrictionrefusedtext =
+    "The client library cannot refuse the sign-in methods that send the password in the clear, "
+    "so it is not used over the network.";
+
 bool overlocalsocket(std::string_view host) {
 #ifdef _WIN32
   // The library reaches every host, "localhost" too, over the network there.
@@ -23,7 +27,7 @@ bool overlocalsocket(std::string_view host) {
 #endif
 }
 
-void restrictsignin(MYSQL* conn, std::string_view host) {
-  if (overlocalsocket(host) || !mysqlapi.mysql_optionsv) return;
-  mysqlapi.mysql_optionsv(conn, MARIADB_OPT_RESTRICTED_AUTH, networksigninmethods);
+bool restrictsignin(MYSQL* conn, std::string_view host) {
+  if (overlocalsocket(host) || !mysqlapi.mysql_optionsv) return true;
+  return mysqlapi.mysql_optionsv(conn, MARIADB_OPT_RESTRICTED_AUTH, networksigninmethods) == 0;
 }

@@ -21,7 +21,13 @@ extern const char* const networksigninmethods;
 constexpr unsigned int signinmethodrefused = 5010;
 extern const char* const signinmethodrefusedtext;
 
-// Restricts conn to networksigninmethods unless it goes over the local socket.
-// A library without the option (MySQL's own, which refuses the clear-text
-// method unless asked, or an older Connector/C) is left as it is.
-void restrictsignin(MYSQL* conn, std::string_view host);
+// What the connect failure says when the library has the restriction option
+// but refuses it (a Connector/C older than the option): connecting anyway
+// could hand the password to whoever asks for it in the clear.
+extern const char* const signinrestrictionrefusedtext;
+
+// Restricts conn to networksigninmethods unless it goes over the local socket;
+// false when the library refuses the restriction. A library without the
+// option (MySQL's own, which refuses the clear-text method unless asked) is
+// left as it is.
+bool restrictsignin(MYSQL* conn, std::string_view host);

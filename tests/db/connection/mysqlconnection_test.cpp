@@ -495,6 +495,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "(no failure)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A library that has the restriction option but refuses it is not trusted
+// with the password over the network.
+TEST_F(serverconnection, alibrarythatrefusestherestrictiondoesnotconnectoverthenetwork) {
+  shim->fail("mysql_optionsv");
+  tmsemysqlconnection c(nullptr);
+  c.setname("tmsemysqlconnection1");
+  c.setDatabaseName(u"bramwit_quillmark");
+  c.setHostName("127.0.0.1");
+  c.setUserName("bramwit_quillmark");
+  c.setPassword(server.password);
+  EXPECT_EQ(failure([&] { c.setConnected(true); }),
+            "EDatabaseError: tmsemysqlconnection1 : The client library cannot refuse the sign-in "
+            "methods that send the password in the clear, so it is not used over the network.");
+  const strings calls = shim->calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "mysql_close(mysql1)");
+  for (const std::string& call : calls)
+    EXPECT_EQ(call.rfind("mysql_real_connect(", 0), std::string::npos) << call;
+  EXPECT_EQ(c.handle(), nullptr);
+  EXPECT_FALSE(c.Connected());
+}
+
 TEST(transaction, startwithoutdatabase) {
   tmsesqltransaction t(nullptr);
   t.setname("t");
