@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <clocale>
 #include <cstdint>
+#include <ostream>
 #include <variant>
 
 #include "mysql/mysqlcursor.hpp"
@@ -284,6 +285,9 @@ struct overflowcase {
   const char* literal;
   const char* shown;  // as the server sends it
 };
+
+// Names the case in test lists by its type and value, not by its pointers.
+void PrintTo(const overflowcase& c, std::ostream* os) { *os << c.sqltype << " " << c.shown; }
 
 class beyondthefield : public queryfixture, public ::testing::WithParamInterface<overflowcase> {};
 
