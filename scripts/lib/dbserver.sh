@@ -12,6 +12,8 @@
 #   FENWRIGHT_TEST_DB_GENERAL_LOG      the server's general query log
 #   FENWRIGHT_TEST_DB_ADMIN            an administrator's client command line
 #   FENWRIGHT_TEST_DB_DIR              the server's files
+#   FENWRIGHT_TEST_DB_PAM_USER         an account identified via PAM (see
+#                                      dbserver_pam_account)
 #
 # FENWRIGHT_TEST_DB_SIGNIN, when set to ed25519 before dbserver_start, makes
 # the user's accounts sign in with MariaDB's ed25519 method (the server's
@@ -133,6 +135,8 @@ SQL
     return 1
   fi
 
+  dbserver_pam_account "${admin[@]}" || { dbserver_stop; return 1; }
+
   export MYSQL_UNIX_PORT=$sock MYSQL_TCP_PORT=$port
   export FENWRIGHT_TEST_DB_SOCKET=$sock FENWRIGHT_TEST_DB_PORT=$port
   export FENWRIGHT_TEST_DB_NAME=bramwit_quillmark FENWRIGHT_TEST_DB_USER=bramwit_quillmark
@@ -140,6 +144,24 @@ SQL
   export FENWRIGHT_TEST_DB_GENERAL_LOG=$dir/general.log
   export FENWRIGHT_TEST_DB_ADMIN="mariadb --no-defaults --socket=$sock --user=root"
   export FENWRIGHT_TEST_DB_DIR=$dir
+}
+
+# An account identified via PAM (the server's auth_pam plugin), over the socket
+# and over TCP, with the rights of the test user. Its PAM service has no file
+# of its own, so PAM's default policy (Debian: "other", the system's users)
+# decides; the server asks the client for the password with the dialog method.
+dbserver_pam_account() {
+  if ! "$@" <<'SQL'; then
+INSTALL SONAME 'auth_pam';
+CREATE USER 'fenwright_pam'@'localhost' IDENTIFIED VIA pam USING 'fenwright-test';
+CREATE USER 'fenwright_pam'@'127.0.0.1' IDENTIFIED VIA pam USING 'fenwright-test';
+GRANT ALL ON `bramwit\_quillmark%`.* TO 'fenwright_pam'@'localhost';
+GRANT ALL ON `bramwit\_quillmark%`.* TO 'fenwright_pam'@'127.0.0.1';
+SQL
+    echo "dbserver: setting up the PAM account failed" >&2
+    return 1
+  fi
+  export FENWRIGHT_TEST_DB_PAM_USER=fenwright_pam
 }
 
 dbserver_stop() {
@@ -160,5 +182,6 @@ dbserver_stop() {
   fi
   unset MYSQL_UNIX_PORT MYSQL_TCP_PORT FENWRIGHT_TEST_DB_SOCKET FENWRIGHT_TEST_DB_PORT \
     FENWRIGHT_TEST_DB_NAME FENWRIGHT_TEST_DB_USER FENWRIGHT_TEST_DB_PASSWORD \
-    FENWRIGHT_TEST_DB_GENERAL_LOG FENWRIGHT_TEST_DB_ADMIN FENWRIGHT_TEST_DB_DIR
+    FENWRIGHT_TEST_DB_GENERAL_LOG FENWRIGHT_TEST_DB_ADMIN FENWRIGHT_TEST_DB_DIR \
+    FENWRIGHT_TEST_DB_PAM_USER
 }

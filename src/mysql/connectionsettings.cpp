@@ -17,16 +17,6 @@ std::string_view trim(std::string_view s) {
   failsettingsfile(path, "line " + std::to_string(line) + ": " + std::string(what));
 }
 
-// Names a key in a message only when it looks like one: a mistyped line may
-// hold the secret itself.
-std::string keyformessage(std::string_view key) {
-  for (char c : key)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-          c == '_' || c == '-' || c == '.'))
-      return "unknown key";
-  return "unknown key \"" + std::string(key) + "\"";
-}
-
 }  // namespace
 
 void failsettingsfile(const std::string& path, std::string_view what) {
@@ -57,6 +47,9 @@ connectionsettings readconnectionsettingsfile(const std::string& path) {
     std::string_view line = trim(std::string_view(content).substr(pos, end - pos));
     pos = end + 1;
     ++lineno;
+    // The client library would end the value at the NUL and use the rest of
+    // it unseen.
+    if (line.find('\0') != std::string_view::npos) failline(path, lineno, "holds a NUL byte");
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     if (line.front() == '[') {
       if (line.back() != ']') failline(path, lineno, "malformed section header");
@@ -80,7 +73,8 @@ connectionsettings readconnectionsettingsfile(const std::string& path) {
       sawpassword = true;
       result.password = value;
     } else {
-      failline(path, lineno, keyformessage(key) + "; known are host and password");
+      // The key is not named: a mistyped line may hold the password itself.
+      failline(path, lineno, "unknown key; known are host and password");
     }
   }
   if (!result.password.empty() && !file.othersreadable.empty())

@@ -1,5 +1,7 @@
 #include "mysql/mysqlcolumnvalues.hpp"
 
+#include <cstdio>
+
 #include "db/fields.hpp"
 
 namespace {
@@ -33,6 +35,26 @@ double datetimevalue(const MYSQL_TIME& t) {
                        static_cast<int>(t.second_part));
   }
   return t.neg ? -v : v;
+}
+
+bool zeroindate(const MYSQL_TIME& t) {
+  const bool allzero = t.year == 0 && t.month == 0 && t.day == 0;
+  return !allzero && (t.month == 0 || t.day == 0);
+}
+
+std::string datetimetext(const MYSQL_TIME& t) {
+  char text[128];
+  int n = std::snprintf(text, sizeof text, "%s%04u-%02u-%02u", t.neg ? "-" : "", t.year, t.month,
+                        t.day);
+  if (t.time_type != MYSQL_TIMESTAMP_DATE) {
+    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %02u:%02u:%02u", t.hour,
+                       t.minute, t.second);
+    if (t.second_part != 0) {
+      n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), ".%06lu", t.second_part);
+      while (text[n - 1] == '0') --n;
+    }
+  }
+  return std::string(text, static_cast<size_t>(n));
 }
 
 std::optional<int64_t> decimalcurrency(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "rtl/widestring.hpp"
@@ -15,6 +16,11 @@ double timespanvalue(const MYSQL_TIME& t);
 // A DATE, DATETIME or TIMESTAMP value as a date-time; a record without a date
 // reads as its time of day.
 double datetimevalue(const MYSQL_TIME& t);
+// A date whose month or day is 0 while it is not all zero: no day of the
+// calendar, which the server still accepts.
+bool zeroindate(const MYSQL_TIME& t);
+// The value as the server writes it ("2020-05-00 10:00:00.5"), for messages.
+std::string datetimetext(const MYSQL_TIME& t);
 
 // Decimal text as the server sends it ("-12.34567") in ten-thousandths,
 // rounded half away from zero; none when the value is beyond 64 bits of

@@ -3,6 +3,7 @@
 #include "db/sqltransaction.hpp"
 #include "mysql/connectionsettings.hpp"
 #include "mysql/mysqldynlib.hpp"
+#include "mysql/signinmethods.hpp"
 #include "rtl/leakcheck.hpp"
 
 bool is51 = false;
@@ -93,6 +94,11 @@ void tmsemysqlconnection::openclientconnection(MYSQL*& conn) {
     conn = mysqlapi.mysql_init(conn);
   }
   if (!conn) throw EDatabaseError(name() + " : Out of memory for a client connection");
+  if (!restrictsignin(conn, HostName())) {
+    mysqlapi.mysql_close(conn);
+    conn = nullptr;
+    DatabaseError(signinrestrictionrefusedtext, this);
+  }
   if (foptions & myo_ssl) {
     const std::string key = sslsetting(fssl_key), cert = sslsetting(fssl_cert),
                       ca = sslsetting(fssl_ca), capath = sslsetting(fssl_capath),
@@ -107,7 +113,14 @@ void tmsemysqlconnection::openclientconnection(MYSQL*& conn) {
     // The handle of a failed connect step is kept, and not closed when the
     // component goes; it is not lost by mistake.
     keptforgood(conn);
-    checkerror("Server connect failed: %s", conn);
+    try {
+      checkerror("Server connect failed: %s", conn);
+    } catch (const emysqlerror& e) {
+      if (static_cast<unsigned int>(e.error()) != signinmethodrefused) throw;
+      flasterrormessage = systowide(signinmethodrefusedtext);
+      throw emysqlerror(this, formatmessage("Server connect failed: %s", {signinmethodrefusedtext}),
+                        e.error(), flasterrormessage, e.sqlstate());
+    }
   }
   if ((foptions & myo_ssl) && mysqlapi.mysql_get_ssl_cipher &&
       !mysqlapi.mysql_get_ssl_cipher(conn)) {

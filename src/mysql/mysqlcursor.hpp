@@ -25,6 +25,7 @@ struct mysqlbindinginfo {
   my_bool isnull = 0;
   bool nobuffer = false;      // the value is fetched on its own
   bool isunsigned = false;    // the column's integers have no sign
+  bool isbinary = false;      // the column's strings are bytes, not text
 };
 
 class tmysqlcursor : public TSQLCursor {

@@ -72,6 +72,7 @@ constexpr funcinfoty requiredfuncs[] = {
 constexpr funcinfoty optionalfuncs[] = {
     FW_ENTRY(mysql_get_ssl_cipher),
     FW_ENTRY(mariadb_get_infov),
+    FW_ENTRY(mysql_optionsv),
 };
 #undef FW_ENTRY
 static_assert(std::size(requiredfuncs) == 92);

@@ -126,6 +126,7 @@ struct mysqlapity {
   // optional
   decltype(&::mysql_get_ssl_cipher) mysql_get_ssl_cipher;
   decltype(&::mariadb_get_infov) mariadb_get_infov;
+  decltype(&::mysql_optionsv) mysql_optionsv;
 };
 extern mysqlapity mysqlapi;
 

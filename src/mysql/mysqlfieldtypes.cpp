@@ -53,7 +53,10 @@ mysqlcolumntype mysqlcolumnfieldtype(enum_field_types type, unsigned long length
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_STRING:
       is(ftString);
-      r.size = static_cast<int32_t>(mbmaxlen ? length / mbmaxlen : length);
+      // The length of a byte string counts bytes, whatever the connection's
+      // character set.
+      r.binary = charsetnr == binarycharsetnr;
+      r.size = static_cast<int32_t>(mbmaxlen && !r.binary ? length / mbmaxlen : length);
       break;
     case MYSQL_TYPE_BLOB:
       is(charsetnr == binarycharsetnr ? ftBlob : ftMemo);

@@ -18,6 +18,7 @@ struct mysqlcolumntype {
   TFieldType type = ftUnknown;
   int32_t size = 0;
   int32_t precision = -1;  // BCD only
+  bool binary = false;      // a string of bytes, not of characters
 };
 
 // The character-set number the server gives binary data.

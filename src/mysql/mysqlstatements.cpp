@@ -259,6 +259,7 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
       info.length = b.bufferlength;
       info.nobuffer = b.bufferlength == 0;
       info.isunsigned = (f->flags & UNSIGNED_FLAG) != 0;
+      info.isbinary = t.binary;
       c.fresultbindings.set(col, &info.length, &info.isnull, b.buffertype, b.bufferlength);
       if (t.type == ftMemo && c.fstringmemo) {
         t.type = ftString;
@@ -364,8 +365,11 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
     case ftString: {
       const std::string_view bytes = textbytes();
       widetext text;
-      const bool ok = c.futf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text);
-      if (!ok) text = u"?";
+      if (info.isbinary) {
+        text = latin1towide(bytes);  // one character per byte, 0 to 255
+      } else if (!(c.futf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text))) {
+        text = u"?";
+      }
       cuttocharacters(text, field.size());
       record.setwstring(index, text);
       return true;
@@ -401,6 +405,8 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
     case ftDateTime: {
       MYSQL_TIME t;
       std::memcpy(&t, info.buffer, sizeof t);
+      // A day or month 0 would count back into another, real day.
+      if (field.datatype() != ftTime && zeroindate(t)) outofrange(c, field, datetimetext(t));
       record.setdatetime(index, field.datatype() == ftTime ? timespanvalue(t) : datetimevalue(t));
       return true;
     }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +205,21 @@ my_bool mariadb_get_infov(MYSQL* mysql, enum mariadb_value value, void* arg, ...
     }
   }
   return real(mysql, value, arg);
+}
+
+// Variadic in the library; every option the system sets through it takes one
+// text, which the trace shows.
+int mysql_optionsv(MYSQL* mysql, enum mysql_option option, ...) {
+  static const auto real =
+      reinterpret_cast<decltype(&::mysql_optionsv)>(realsymbol("mysql_optionsv"));
+  va_list args;
+  va_start(args, option);
+  const char* text = va_arg(args, const char*);
+  va_end(args);
+  record("mysql_optionsv", traced(mysql) + ", " + traced(static_cast<int>(option)) + ", " +
+                               traced(text));
+  if (failnow("mysql_optionsv")) return 1;
+  return real(mysql, option, text);
 }
 
 MYSQL* STDCALL mysql_real_connect(MYSQL* mysql, const char* host, const char* user,

@@ -37,6 +37,8 @@ x11clipboard::x11clipboard(Display* display) : fdisplay(display) {
   ftargets = XInternAtom(display, "TARGETS", False);
   fincr = XInternAtom(display, "INCR", False);
   fmultiple = XInternAtom(display, "MULTIPLE", False);
+  ftimestamp = XInternAtom(display, "TIMESTAMP", False);
+  ftimeproperty = XInternAtom(display, "FENWRIGHT_TIME", False);
   fproperty = XInternAtom(display, "FENWRIGHT_CLIPBOARD", False);
   fchunk = static_cast<size_t>(XMaxRequestSize(display)) * 4 - requestheader;
 }
@@ -50,9 +52,30 @@ x11clipboard::~x11clipboard() {
 
 void x11clipboard::settext(const widetext& text) {
   futf8text = widetoutf8(text);
-  XSetSelectionOwner(fdisplay, fclipboard, fwindow, CurrentTime);
+  // A real time, not CurrentTime: TIMESTAMP answers it, and the server
+  // orders the owners of the selection by it.
+  facquired = servertime();
+  XSetSelectionOwner(fdisplay, fclipboard, fwindow, facquired);
   fowned = XGetSelectionOwner(fdisplay, fclipboard) == fwindow;
   XFlush(fdisplay);
+}
+
+Time x11clipboard::servertime() {
+  // Appending nothing changes nothing but still reports the change, with the
+  // server's time.
+  XChangeProperty(fdisplay, fwindow, ftimeproperty, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+  struct wanted {
+    Window window;
+    Atom atom;
+  } w{fwindow, ftimeproperty};
+  auto match = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    const auto* w = reinterpret_cast<const wanted*>(arg);
+    return e->type == PropertyNotify && e->xproperty.window == w->window &&
+           e->xproperty.atom == w->atom;
+  };
+  XEvent event;
+  XIfEvent(fdisplay, &event, match, reinterpret_cast<XPointer>(&w));
+  return event.xproperty.time;
 }
 
 bool x11clipboard::gettext(widetext& text) {
@@ -230,10 +253,18 @@ void x11clipboard::dropstaletransfers() {
 
 bool x11clipboard::serve(Window requestor, Atom target, Atom property) {
   if (target == ftargets) {
-    const long targets[] = {static_cast<long>(ftargets), static_cast<long>(futf8),
-                            static_cast<long>(XA_STRING)};
+    const long targets[] = {static_cast<long>(ftargets),   static_cast<long>(futf8),
+                            static_cast<long>(XA_STRING),  static_cast<long>(ftimestamp),
+                            static_cast<long>(fmultiple)};
     XChangeProperty(fdisplay, requestor, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(targets), 3);
+                    reinterpret_cast<const unsigned char*>(targets),
+                    static_cast<int>(std::size(targets)));
+    return true;
+  }
+  if (target == ftimestamp) {
+    const long time = static_cast<long>(facquired);
+    XChangeProperty(fdisplay, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&time), 1);
     return true;
   }
   std::string value;
@@ -250,6 +281,35 @@ bool x11clipboard::serve(Window requestor, Atom target, Atom property) {
   return true;
 }
 
+// The requestor's property holds pairs of a target and a property; each pair
+// is served as a request of its own, and one that cannot be has its target
+// replaced by None.
+bool x11clipboard::servemultiple(Window requestor, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(fdisplay, requestor, property, 0, 1 << 16, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) != Success)
+    return false;
+  std::vector<long> pairs;
+  if (data && format == 32 && count % 2 == 0) {
+    const long* values = reinterpret_cast<const long*>(data);
+    pairs.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  if (pairs.empty()) return false;
+  for (size_t i = 0; i < pairs.size(); i += 2) {
+    const Atom target = static_cast<Atom>(pairs[i]), into = static_cast<Atom>(pairs[i + 1]);
+    // MULTIPLE does not nest, and a pair without a property asks for nothing.
+    if (target == fmultiple || into == None || !serve(requestor, target, into)) pairs[i] = None;
+  }
+  XChangeProperty(fdisplay, requestor, property, type, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(pairs.data()),
+                  static_cast<int>(pairs.size()));
+  return true;
+}
+
 void x11clipboard::answer(const XSelectionRequestEvent& request) {
   XSelectionEvent reply{};
   reply.type = SelectionNotify;
@@ -262,8 +322,13 @@ void x11clipboard::answer(const XSelectionRequestEvent& request) {
   Atom property = request.property == None ? request.target : request.property;
   // The requestor's window is another client's: it may be gone already.
   xexpectederrors requestorgone(fdisplay, {BadWindow});
-  bool ok = fowned && request.selection == fclipboard && request.target != fmultiple &&
-            serve(request.requestor, request.target, property);
+  bool ok = false;
+  if (fowned && request.selection == fclipboard) {
+    // MULTIPLE names its pairs in the property, which it cannot do without one.
+    ok = request.target == fmultiple
+             ? request.property != None && servemultiple(request.requestor, request.property)
+             : serve(request.requestor, request.target, property);
+  }
   reply.property = ok ? property : None;
   XSendEvent(fdisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
   XFlush(fdisplay);

@@ -1,7 +1,8 @@
 #pragma once
 // The CLIPBOARD selection of X: the program owns it while it holds copied text
-// and serves UTF8_STRING, STRING and TARGETS to other clients; pasting asks the
-// owner for UTF8_STRING. Texts larger than one request travel with the INCR
+// and serves UTF8_STRING, STRING, TARGETS and what the ICCCM asks of every
+// owner (TIMESTAMP, MULTIPLE) to other clients; pasting asks the owner for
+// UTF8_STRING. Texts larger than one request travel with the INCR
 // protocol, in both directions. The backend's event dispatch (and an open
 // popup menu's) hands selection events to handleevent.
 #include <X11/Xlib.h>
@@ -27,6 +28,7 @@ class x11clipboard final : public clipboardbackend {
   // on the incremental transfers to other clients; false for every other event.
   bool handleevent(const XEvent& event);
   Window window() const { return fwindow; }
+  Display* display() const { return fdisplay; }
   bool owner() const { return fowned; }
   // Incremental transfers to other clients not yet complete.
   size_t transfers() const { return ftransfers.size(); }
@@ -50,6 +52,9 @@ class x11clipboard final : public clipboardbackend {
   bool readincr(Atom& type, std::string& data);
   void answer(const XSelectionRequestEvent& request);
   bool serve(Window requestor, Atom target, Atom property);
+  bool servemultiple(Window requestor, Atom property);
+  // The server's time now, from a property change on our window.
+  Time servertime();
   void beginincr(Window requestor, Atom property, Atom type, std::string data);
   bool continueincr(const XPropertyEvent& event);
   void endtransfer(size_t index);
@@ -57,8 +62,9 @@ class x11clipboard final : public clipboardbackend {
 
   Display* fdisplay;
   Window fwindow;
-  Atom fclipboard, futf8, ftargets, fincr, fproperty, fmultiple;
+  Atom fclipboard, futf8, ftargets, fincr, fproperty, fmultiple, ftimestamp, ftimeproperty;
   std::string futf8text;
+  Time facquired = CurrentTime;  // when we took the selection
   bool fowned = false;
   size_t fchunk;  // the largest piece that one request carries
   std::vector<transfer> ftransfers;

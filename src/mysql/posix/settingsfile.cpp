@@ -1,6 +1,7 @@
 // The settings file on Linux: $XDG_CONFIG_HOME/fenwright/ (default
-// ~/.config/fenwright/), then /etc/fenwright/; others can read it when its
-// mode gives group or others read access.
+// ~/.config/fenwright/), then the installation's configuration folder
+// (FENWRIGHT_SYSCONFDIR: /etc, or /usr/local/etc for the default prefix);
+// others can read it when its mode gives group or others read access.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ std::vector<std::string> connectionsettingspaths() {
   } else if (std::string home = homedir(); !home.empty()) {
     paths.push_back(home + "/.config/fenwright/connection.conf");
   }
-  paths.push_back("/etc/fenwright/connection.conf");
+  paths.push_back(FENWRIGHT_SYSCONFDIR "/fenwright/connection.conf");
   return paths;
 }
 

@@ -44,7 +44,7 @@ TEST_F(connectionsettingsfile, isfoundunderxdgconfighomefirst) {
   std::vector<std::string> paths = connectionsettingspaths();
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(paths[0], path);
-  EXPECT_EQ(paths[1], "/etc/fenwright/connection.conf");
+  EXPECT_EQ(paths[1], FENWRIGHT_SYSCONFDIR "/fenwright/connection.conf");
 }
 
 TEST_F(connectionsettingsfile, defaultsto_dotconfig_inhome) {
@@ -103,13 +103,37 @@ TEST_F(connectionsettingsfile, malformedlinesnamefileandline) {
   };
   for (const badcase& c : {
            badcase{"[connection]\nhost=a\ntopsecret\n", "line 3: malformed line; expected key=value"},
+           // A key is never named: it may be the password on a line of its own.
            badcase{"[connection]\npasword=topsecret\n",
-                   "line 2: unknown key \"pasword\"; known are host and password"},
+                   "line 2: unknown key; known are host and password"},
+           badcase{"[connection]\nhost=a\ntopsecret=1\n", "line 3: unknown key; known are host and password"},
            badcase{"[connection]\nmy topsecret=x\n", "line 2: unknown key; known are host and password"},
            badcase{"host=a\n", "line 1: key outside the [connection] section"},
            badcase{"[server]\n", "line 1: unknown section; only [connection] is known"},
            badcase{"[connection\n", "line 1: malformed section header"},
            badcase{"[connection]\npassword=a\npassword=topsecret\n", "line 3: password given twice"},
+       }) {
+    write(c.content);
+    const std::string message = failure();
+    EXPECT_EQ(message, "Connection settings file \"" + path + "\": " + c.what);
+    EXPECT_EQ(message.find("topsecret"), std::string::npos);
+  }
+}
+
+// The client library would take a value only up to its NUL: the file is
+// refused wherever one stands, in a comment too, and nothing of it is shown.
+TEST_F(connectionsettingsfile, anulbyteanywherenamesfileandline) {
+  using namespace std::string_literals;
+  struct nulcase {
+    std::string content;
+    const char* what;
+  };
+  for (const nulcase& c : {
+           nulcase{"[connection]\npassword=PW\0topsecret\n"s, "line 2: holds a NUL byte"},
+           nulcase{"[connection]\nhost=127.0.0.1\0topsecret\n"s, "line 2: holds a NUL byte"},
+           nulcase{"[connection]\nhost=a\n# topsecret\0\n"s, "line 3: holds a NUL byte"},
+           nulcase{"\0\n[connection]\n"s, "line 1: holds a NUL byte"},
+           nulcase{"[connection]\n\npassword=topsecret \0 "s, "line 3: holds a NUL byte"},
        }) {
     write(c.content);
     const std::string message = failure();

@@ -42,9 +42,10 @@ TEST(mysqlbinding, tablesandnamelist) {
   EXPECT_STREQ(required[53].name, "mysql_server_init");
   EXPECT_STREQ(required[91].name, "mysql_get_character_set_info");
   auto optional = mysqloptionalfuncs();
-  ASSERT_EQ(optional.size(), 2u);
+  ASSERT_EQ(optional.size(), 3u);
   EXPECT_STREQ(optional[0].name, "mysql_get_ssl_cipher");
   EXPECT_STREQ(optional[1].name, "mariadb_get_infov");
+  EXPECT_STREQ(optional[2].name, "mysql_optionsv");
 }
 
 TEST(mysqlbinding, nolibraryfilenamesthemall) {

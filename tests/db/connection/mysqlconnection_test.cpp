@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -420,6 +421,98 @@ TEST_F(serverconnection, sslwithoutencryptionisrefused) {
                      "mysql_real_connect(mysql1, \"\", \"bramwit_quillmark\", <" +
                          std::to_string(server.password.size()) + " bytes>, NULL, 0, NULL, 0)",
                      "mysql_get_ssl_cipher(mysql1)", "mysql_close(mysql1)"}));
+  EXPECT_EQ(c.handle(), nullptr);
+  EXPECT_FALSE(c.Connected());
+}
+
+// Off the local socket the client library may use no sign-in method that
+// sends the password in the clear; a library without the restriction option
+// connects as before. fenwright_pam is identified via PAM, which asks for the
+// password with the dialog method.
+struct signincase {
+  const char* name;
+  const char* variant;  // the shim's
+  const char* host;
+  const char* user;     // its password: the test user's
+  bool restricted;      // the restriction option is set
+  const char* message;  // the failure, exact or with an ellipsis at its end
+};
+
+void PrintTo(const signincase& c, std::ostream* os) { *os << c.name; }
+
+class signin : public serverconnection, public ::testing::WithParamInterface<signincase> {};
+
+TEST_P(signin, clearpasswordmethodsonlyoverthelocalsocket) {
+  const signincase& c = GetParam();
+  if (std::string(c.variant) != "full") {
+    shim.reset();
+    shim = std::make_unique<::dbtest::shimsession>(FWSHIM_DIR, c.variant);
+    // As MySQL's own client library of 5.7 answers.
+    shim->clientversion("50700");
+    setmysqllibnames({shim->library()});
+  }
+  tmsemysqlconnection conn(nullptr);
+  conn.setname("tmsemysqlconnection1");
+  conn.setDatabaseName(u"bramwit_quillmark");
+  conn.setHostName(c.host);
+  conn.setUserName(c.user);
+  conn.setPassword(server.password);
+  const std::string message = failure([&] { conn.setConnected(true); });
+  const std::string expected = c.message;
+  if (expected.size() > 3 && expected.substr(expected.size() - 3) == "...")
+    EXPECT_EQ(message.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3));
+  else
+    EXPECT_EQ(message, expected);
+  const strings calls = shim->calls();
+  const auto init = std::find(calls.begin(), calls.end(), "mysql_init(NULL)");
+  ASSERT_LT(std::distance(init, calls.end()), static_cast<long>(calls.size()));
+  ASSERT_GE(calls.end() - init, 3);
+  const std::string restriction =
+      "mysql_optionsv(mysql1, " + std::to_string(MARIADB_OPT_RESTRICTED_AUTH) +
+      ", \"mysql_native_password,mysql_old_password,caching_sha2_password,sha256_password,"
+      "client_ed25519,auth_gssapi_client,parsec\")";
+  EXPECT_EQ(init[1] == restriction, c.restricted) << init[1];
+  const std::string& connect = init[c.restricted ? 2 : 1];
+  EXPECT_EQ(connect.rfind("mysql_real_connect(", 0), 0u) << connect;
+  EXPECT_NE(connect.find(", \"" + std::string(c.host) + "\", "), std::string::npos) << connect;
+  if (!conn.Connected()) mysqlapi.mysql_close(conn.handle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, signin,
+    ::testing::Values(
+        signincase{"tcp", "full", "127.0.0.1", "bramwit_quillmark", true, "(no failure)"},
+        signincase{"tcppam", "full", "127.0.0.1", "fenwright_pam", true,
+                   "emysqlerror: tmsemysqlconnection1: Server connect failed: The server asks for "
+                   "a sign-in method that is not allowed over the network. Methods that send the "
+                   "password in the clear (mysql_clear_password; dialog, which PAM accounts use) "
+                   "are allowed only over the local socket."},
+        signincase{"socketpam", "full", "localhost", "fenwright_pam", false,
+                   "emysqlerror: tmsemysqlconnection1: Server connect failed: Access denied for "
+                   "user 'fenwright_pam'@'localhost'..."},
+        signincase{"socket", "full", "", "bramwit_quillmark", false, "(no failure)"},
+        signincase{"tcpwithoutoption", "noinfo", "127.0.0.1", "bramwit_quillmark", false,
+                   "(no failure)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A library that has the restriction option but refuses it is not trusted
+// with the password over the network.
+TEST_F(serverconnection, alibrarythatrefusestherestrictiondoesnotconnectoverthenetwork) {
+  shim->fail("mysql_optionsv");
+  tmsemysqlconnection c(nullptr);
+  c.setname("tmsemysqlconnection1");
+  c.setDatabaseName(u"bramwit_quillmark");
+  c.setHostName("127.0.0.1");
+  c.setUserName("bramwit_quillmark");
+  c.setPassword(server.password);
+  EXPECT_EQ(failure([&] { c.setConnected(true); }),
+            "EDatabaseError: tmsemysqlconnection1 : The client library cannot refuse the sign-in "
+            "methods that send the password in the clear, so it is not used over the network.");
+  const strings calls = shim->calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "mysql_close(mysql1)");
+  for (const std::string& call : calls)
+    EXPECT_EQ(call.rfind("mysql_real_connect(", 0), std::string::npos) << call;
   EXPECT_EQ(c.handle(), nullptr);
   EXPECT_FALSE(c.Connected());
 }

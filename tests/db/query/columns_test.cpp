@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <clocale>
 #include <cstdint>
+#include <ostream>
 #include <variant>
 
 #include "mysql/mysqlcursor.hpp"
@@ -43,11 +44,27 @@ constexpr double seconds(double s) { return s / 86400.0; }
 // Four bytes in UTF-8, a surrogate pair in UTF-16.
 const std::u16string emoji = u"\U0001F600";
 
+// Every byte, 0 to 255, as a hexadecimal literal and as the text it reads
+// back as: one character per byte, of the byte's value.
+std::string everybyteliteral() {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex = "x'";
+  for (int b = 0; b < 256; ++b) hex += {digits[b >> 4], digits[b & 15]};
+  return hex + "'";
+}
+std::u16string everybyte() {
+  std::u16string r;
+  for (int b = 0; b < 256; ++b) r += static_cast<char16_t>(b);
+  return r;
+}
+
 std::vector<column> everytype() {
   const std::string emoji8 = "\xF0\x9F\x98\x80";
-  std::string ten, five;
+  std::string ten, five, tenyuml, teneuro;
   for (int i = 0; i < 10; ++i) ten += emoji8;
   for (int i = 0; i < 5; ++i) five += emoji8;
+  for (int i = 0; i < 10; ++i) tenyuml += "\xC3\xBF";
+  for (int i = 0; i < 10; ++i) teneuro += "\xE2\x82\xAC";
   const int64_t big = 922337203685477;
   return {
       {"ti", "tinyint", ftInteger, 0, 0, {"-128", "127", "0"}, {int64_t{-128}, int64_t{127}, int64_t{0}}, {}},
@@ -88,6 +105,14 @@ std::vector<column> everytype() {
        {encodedatetime(1970, 1, 1, 0, 0, 1, 0), encodedatetime(2038, 1, 19, 3, 14, 7, 999999),
         encodedatetime(2001, 1, 1, 0, 0, 0, 0)},
        {u"1970-01-01 00:00:01", u"2038-01-19 03:14:07", u"2001-01-01 00:00:00"}},
+      // Before the epoch day the fraction still counts forward from midnight:
+      // -1.25 is six in the morning of the day before. Far from the epoch a
+      // microsecond is below what the value holds (about 5 microseconds in
+      // the year 1000, 40 in 9999) and the value is the whole second's.
+      {"dtb", "datetime(6)", ftDateTime, 0, 0,
+       {"'1899-12-29 06:00:00'", "'1000-01-01 12:00:00.000001'", "'1899-12-30 00:00:00.000001'"},
+       {-1.25, -328716.5, seconds(1e-6)},
+       {u"1899-12-29 06:00:00", u"1000-01-01 12:00:00", u"1899-12-30 00:00:00"}},
       // A time is a span with its sign, beyond a day too.
       {"tm", "time(6)", ftTime, 0, 0, {"'-838:59:59.000000'", "'838:59:59.000000'", "'-00:00:00.5'"},
        {-seconds(3020399), seconds(3020399), -seconds(0.5)}, {u"-838:59:59", u"838:59:59", u"-00:00:00"}},
@@ -103,6 +128,17 @@ std::vector<column> everytype() {
       {"vc", "varchar(10)", ftString, 10, 0, {"'" + ten + "'", "'" + five + "abcde'", "''"},
        {repeated(emoji, 10), repeated(emoji, 5) + u"abcde", u""}, {}},
       {"ch", "char(3)", ftString, 3, 0, {"'abc'", "'\xC3\xA4\xC3\xB6\xC3\xBC'", "''"}, {u"abc", u"\u00e4\u00f6\u00fc", u""}, {}},
+      // Other character sets arrive in the connection's: sized in characters.
+      {"l1", "varchar(10) character set latin1", ftString, 10, 0, {"'" + tenyuml + "'", "'\xC3\xA4\xC3\xB6\xC3\xBC'", "''"},
+       {std::u16string(10, u'\u00ff'), u"\u00e4\u00f6\u00fc", u""}, {}},
+      {"u3", "char(10) character set utf8mb3", ftString, 10, 0, {"'" + teneuro + "'", "'a\xE2\x82\xAC'", "''"},
+       {std::u16string(10, u'\u20ac'), u"a\u20ac", u""}, {}},
+      // Bytes, not text: sized in bytes, each byte read back as it is (a
+      // binary value is padded with zero bytes).
+      {"bn", "binary(10)", ftString, 10, 0, {"'abcdefghij'", "x'00FF00FF'", "''"},
+       {u"abcdefghij", std::u16string(u"\0\u00ff\0\u00ff\0\0\0\0\0\0", 10), std::u16string(10, u'\0')}, {}},
+      {"vb", "varbinary(256)", ftString, 256, 0, {everybyteliteral(), "x'00FF00FF'", "''"},
+       {everybyte(), std::u16string(u"\0\u00ff\0\u00ff", 4), u""}, {}},
       {"bl", "blob", ftBlob, 0, 0, {"x'00ff'", "repeat(x'ab', 65535)", "x''"},
        {std::string("\0\xff", 2), std::string(65535, '\xab'), std::string()}, {}},
       {"mt", "mediumtext", ftMemo, 0, 0, {"'memo text'", "repeat('x', 16777215)", "''"},
@@ -208,10 +244,14 @@ TEST_F(columns, everyTypeHasItsDefinitionAndReadsBackItsValuesExactly) {
     EXPECT_EQ(cursor.ffieldmap[static_cast<size_t>(fieldno - 1)], col);
     EXPECT_EQ(&q.fieldbyname(c.name).classtype(), &toolkitfieldclass(c.type));
   }
-  for (size_t i = 0; i < types.size(); ++i)
+  for (size_t i = 0; i < types.size(); ++i) {
     if (types[i].name == std::string_view("vc")) {
       EXPECT_EQ(cursor.fresultbindings.bufferlength(i + 1), 40u);  // 4 bytes per character
     }
+    if (types[i].name == std::string_view("bn")) {
+      EXPECT_EQ(cursor.fresultbindings.bufferlength(i + 1), 40u);  // 4 × size all the same
+    }
+  }
   EXPECT_EQ(q.autoinckeyfield(), q.findfield("id"));
   EXPECT_TRUE(q.fieldbyname("id").hasproviderflag(pfInKey));
   EXPECT_FALSE(q.fieldbyname("ti").hasproviderflag(pfInKey));
@@ -245,6 +285,9 @@ struct overflowcase {
   const char* literal;
   const char* shown;  // as the server sends it
 };
+
+// Names the case in test lists by its type and value, not by its pointers.
+void PrintTo(const overflowcase& c, std::ostream* os) { *os << c.sqltype << " " << c.shown; }
 
 class beyondthefield : public queryfixture, public ::testing::WithParamInterface<overflowcase> {};
 
@@ -281,7 +324,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "-99999999999999999999999999999999999.999999999999999999999999999999",
                      "-99999999999999999999999999999999999.999999999999999999999999999999"},
         overflowcase{"decimal(20,0)", "99999999999999999999", "99999999999999999999"},
-        overflowcase{"decimal(32,10)", "1000000000000000", "1000000000000000.0000000000"}));
+        overflowcase{"decimal(32,10)", "1000000000000000", "1000000000000000.0000000000"},
+        // A day or month 0 is no day (the all-zero date of row 1 is kept).
+        overflowcase{"date", "'2020-00-00'", "2020-00-00"},
+        overflowcase{"date", "'2020-02-00'", "2020-02-00"},
+        overflowcase{"datetime", "'2020-05-00 10:00:00'", "2020-05-00 10:00:00"},
+        overflowcase{"datetime(6)", "'2020-00-10 10:00:00.5'", "2020-00-10 10:00:00.5"}));
 
 TEST_F(columns, textThatTheCodePageCannotHoldReadsAsQuestionMark) {
   codepage ascii("C");

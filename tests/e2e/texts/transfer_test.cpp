@@ -1,9 +1,11 @@
 // Clipboard transfers far larger than one X request between the real program
 // and xclip, in both directions, also while a popup menu of the program is
-// open and holds the pointer and the keyboard.
+// open and holds the pointer and the keyboard; and what the program answers as
+// the clipboard's owner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "e2e/texts/textsfixture.hpp"
 
@@ -56,6 +58,23 @@ TEST_P(transfers, amillioncharacterscomeinandgooutwholealsowhileamenuisopen) {
   EXPECT_TRUE(served == text) << firstdifference(served, text);
   EXPECT_TRUE(menushown());
   x("xdotool key Escape");
+}
+
+// What the ICCCM asks of every owner: the time it took the selection
+// (TIMESTAMP), and MULTIPLE among the targets it names.
+TEST_P(transfers, whileitownstheclipboarditanswerstimestampandmultiple) {
+  start();
+  clickedit();
+  x("xdotool type --clearmodifiers owned");
+  ASSERT_EQ(copiedby("ctrl+a ctrl+c"), "owned");
+  // xclip writes an INTEGER answer in decimal; CurrentTime (0) is no time.
+  const std::string stamp = x("timeout 20 xclip -selection clipboard -t TIMESTAMP -o");
+  char* end = nullptr;
+  EXPECT_GT(std::strtoul(stamp.c_str(), &end, 10), 0ul) << "\"" << stamp << "\"";
+  EXPECT_TRUE(end != stamp.c_str() && (*end == '\0' || *end == '\n')) << "\"" << stamp << "\"";
+  const std::string targets = x("timeout 20 xclip -selection clipboard -t TARGETS -o");
+  EXPECT_NE(targets.find("TIMESTAMP"), std::string::npos) << targets;
+  EXPECT_NE(targets.find("MULTIPLE"), std::string::npos) << targets;
 }
 
 INSTANTIATE_TEST_SUITE_P(places, transfers, testing::Bool(), fwtest::placename);

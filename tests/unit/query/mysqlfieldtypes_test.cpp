@@ -67,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         typecase{MYSQL_TYPE_VAR_STRING, 30, 0, 33, 3, false, true, ftString, 10, -1},
         typecase{MYSQL_TYPE_VAR_STRING, 31, 0, 33, 3, false, true, ftString, 10, -1},
         typecase{MYSQL_TYPE_STRING, 7, 0, 8, 0, false, true, ftString, 7, -1},
+        // A byte string's length counts bytes, whatever the connection's mbmaxlen.
+        typecase{MYSQL_TYPE_STRING, 10, 0, 63, 4, false, true, ftString, 10, -1},
+        typecase{MYSQL_TYPE_VAR_STRING, 255, 0, 63, 3, false, true, ftString, 255, -1},
         typecase{MYSQL_TYPE_ENUM, 8, 0, text, 4, false, true, ftString, 2, -1},
         typecase{MYSQL_TYPE_SET, 40, 0, text, 4, false, true, ftString, 10, -1},
         typecase{MYSQL_TYPE_BLOB, 65535, 0, 63, 4, false, true, ftBlob, 0, -1},

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <memory>
 
@@ -83,6 +85,120 @@ TEST_F(x11clipboardtest, othersreadwhatwecopiedinutf8andlatin1) {
   std::string targets = run("xclip -o -selection clipboard -t TARGETS", clipboard);
   EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos);
   EXPECT_NE(targets.find("STRING"), std::string::npos);
+  EXPECT_NE(targets.find("TIMESTAMP"), std::string::npos);
+  EXPECT_NE(targets.find("MULTIPLE"), std::string::npos);
+}
+
+// Another client of the server, with a window to receive conversions on.
+struct requestor {
+  explicit requestor(const std::string& name) : display(XOpenDisplay(name.c_str())) {
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+  }
+  ~requestor() { XCloseDisplay(display); }
+  Atom atom(const char* name) const { return XInternAtom(display, name, False); }
+  // The server's time now.
+  Time now() {
+    XChangeProperty(display, window, atom("NOW"), XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+    for (;;) {
+      XEvent e;
+      XNextEvent(display, &e);
+      if (e.type == PropertyNotify && e.xproperty.atom == atom("NOW")) return e.xproperty.time;
+    }
+  }
+  // Asks for target into property while the owner serves; the property the
+  // answer names (None: refused).
+  Atom convert(x11clipboard& owner, Atom target, Atom property) {
+    XConvertSelection(display, atom("CLIPBOARD"), target, property, window, CurrentTime);
+    XFlush(display);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      while (XPending(owner.display())) {
+        XEvent e;
+        XNextEvent(owner.display(), &e);
+        owner.handleevent(e);
+      }
+      while (XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+        if (e.type == SelectionNotify) return e.xselection.property;
+      }
+      pollfd fds[2] = {{ConnectionNumber(owner.display()), POLLIN, 0},
+                       {ConnectionNumber(display), POLLIN, 0}};
+      poll(fds, 2, 100);
+    }
+    ADD_FAILURE() << "no answer";
+    return None;
+  }
+  // A property's 32-bit values or bytes, and its type.
+  std::vector<long> values(Atom property, Atom* type = nullptr) {
+    std::string bytes = read(property, type);
+    std::vector<long> r(bytes.size() / sizeof(long));
+    std::memcpy(r.data(), bytes.data(), r.size() * sizeof(long));
+    return r;
+  }
+  std::string read(Atom property, Atom* typeout = nullptr) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, property, 0, 1 << 20, False, AnyPropertyType, &type,
+                       &format, &count, &after, &data);
+    if (typeout) *typeout = type;
+    const size_t unit = format == 32 ? sizeof(long) : format / 8;
+    std::string r(reinterpret_cast<const char*>(data), data ? count * unit : 0);
+    if (data) XFree(data);
+    return r;
+  }
+
+  Display* display;
+  Window window;
+};
+
+// The ICCCM asks every owner for both: the time it took the selection, and
+// several conversions in one request.
+TEST_F(x11clipboardtest, answerstimestampandmultiple) {
+  requestor other(server->display());
+  x11clipboard clipboard(display);
+  const Time before = other.now();
+  clipboard.settext(u"active false");
+  const Time after = other.now();
+
+  const Atom stamp = other.atom("STAMP");
+  ASSERT_EQ(other.convert(clipboard, other.atom("TIMESTAMP"), stamp), stamp);
+  Atom type = None;
+  const std::vector<long> time = other.values(stamp, &type);
+  EXPECT_EQ(type, XA_INTEGER);
+  ASSERT_EQ(time.size(), 1u);
+  EXPECT_GE(static_cast<Time>(time[0]), before);
+  EXPECT_LE(static_cast<Time>(time[0]), after);
+  // xclip writes an INTEGER answer in decimal.
+  EXPECT_EQ(run("xclip -o -selection clipboard -t TIMESTAMP", clipboard),
+            std::to_string(time[0]) + "\n");
+
+  // Pairs of target and property; the ones that cannot be served come back
+  // with their target None.
+  const Atom pairtype = other.atom("ATOM_PAIR"), list = other.atom("LIST");
+  const long pairs[] = {static_cast<long>(other.atom("UTF8_STRING")), static_cast<long>(other.atom("P1")),
+                        static_cast<long>(other.atom("TIMESTAMP")), static_cast<long>(other.atom("P2")),
+                        static_cast<long>(other.atom("NO_SUCH_TARGET")), static_cast<long>(other.atom("P3")),
+                        static_cast<long>(other.atom("MULTIPLE")), static_cast<long>(other.atom("P4"))};
+  XChangeProperty(other.display, other.window, list, pairtype, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(pairs), 8);
+  ASSERT_EQ(other.convert(clipboard, other.atom("MULTIPLE"), list), list);
+  const std::vector<long> answered = other.values(list, &type);
+  EXPECT_EQ(type, pairtype);
+  ASSERT_EQ(answered.size(), 8u);
+  EXPECT_EQ(answered[0], pairs[0]);
+  EXPECT_EQ(answered[2], pairs[2]);
+  EXPECT_EQ(answered[4], static_cast<long>(None));
+  EXPECT_EQ(answered[6], static_cast<long>(None));
+  EXPECT_EQ(other.read(other.atom("P1")), "active false");
+  EXPECT_EQ(other.values(other.atom("P2")), time);
+  EXPECT_EQ(other.read(other.atom("P3")), "");
+
+  // Without a property MULTIPLE has no pairs: refused.
+  EXPECT_EQ(other.convert(clipboard, other.atom("MULTIPLE"), None), static_cast<Atom>(None));
 }
 
 TEST_F(x11clipboardtest, wepastewhatanotherclientowns) {
