@@ -423,32 +423,131 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
 
 // ---- index information -------------------------------------------------------------------
 
+namespace {
+// The index information's own statement record: the statement is released and
+// the record freed on every way out, as a temporary query's would be.
+class indexstatement {
+ public:
+  indexstatement(tmsemysqlconnection& connection, tobject* client)
+      : fconnection(connection), fcursor(connection.allocatecursorhandle(client, "")) {}
+  ~indexstatement() {
+    if (fcursor->fprepared) fconnection.unpreparestatement(*fcursor);
+    fconnection.deallocatecursorhandle(fcursor);
+  }
+  indexstatement(const indexstatement&) = delete;
+  indexstatement& operator=(const indexstatement&) = delete;
+  tmysqlcursor& cursor() { return mysqlcursor(*fcursor); }
+
+ private:
+  tmsemysqlconnection& fconnection;
+  std::unique_ptr<TSQLCursor> fcursor;
+};
+
+// The bytes of a text value of a fetched row as loading it into a field
+// reads them: from its fixed buffer, or read whole into `whole` when it has
+// none or the value is longer (also every memo and blob value); whether a
+// read failed.
+bool columnbytes(tmysqlcursor& c, unsigned int col, TFieldType type, std::string& whole,
+                 std::string_view& bytes) {
+  const mysqlbindinginfo& info = c.fbindinginfo[col];
+  bytes = {};
+  if (info.isnull) return true;
+  const bool text = type == ftString || type == ftBCD;
+  if (text && !info.nobuffer && info.length <= c.fresultbindings.bufferlength(col)) {
+    bytes = {info.buffer, info.length};
+    return true;
+  }
+  if ((!text && type != ftMemo && type != ftBlob) || info.length == 0) return true;
+  whole.resize(info.length);
+  bytes = whole;
+  return fetchcolumn(c, col, whole.data(), info.length) == 0;
+}
+
+int64_t indexinteger(const tmysqlcursor& c, unsigned int col, TFieldType type) {
+  const mysqlbindinginfo& info = c.fbindinginfo[col];
+  if (info.isnull) return 0;
+  if (type == ftLargeint) {
+    int64_t v;
+    std::memcpy(&v, info.buffer, sizeof v);
+    return v;
+  }
+  int32_t v;
+  std::memcpy(&v, info.buffer, sizeof v);
+  return v;
+}
+
+struct indexrow {
+  std::string keyname, columnname;
+  bool unique;
+};
+}  // namespace
+
 void tmsemysqlconnection::updateindexdefs(TIndexDefs& indexdefs, const std::string& tablename) {
   if (!Transaction()) DatabaseError("Transaction of connection not set");
-  // Freed on every way out, which releases its statement.
-  TSQLQuery query(nullptr);
-  query.setTransaction(Transaction());
-  query.setdatabase(this);
-  query.setParseSQL(false);
-  query.SQL().add(u"show index from " + systowide(tablename));
-  query.open();
-  TField& keyname = query.fieldbyname("Key_name");
-  TField& columnname = query.fieldbyname("Column_name");
-  TField& nonunique = query.fieldbyname("Non_unique");
-  auto text = [](const TField& f) { return widetosys(trimblanks(f.asmsestring())); };
+  // The statement runs as a temporary query of no name on the connection's
+  // transaction would run it, with the same client calls in the same order,
+  // but without the query's fields and records: only three columns are read.
+  if (!Connected()) open();
+  if (!Transaction()->Active()) Transaction()->starttransaction();
+  tcomponent unnamed(nullptr);  // what the statement's errors name
+  indexstatement statement(*this, &unnamed);
+  tmysqlcursor& c = statement.cursor();
+  c.fstatementtype = stSelect;  // a "show" statement gives rows
+  TParams noparams;
+  const widetext text = u"show index from " + systowide(tablename);
+  preparestatement(c, *Transaction(), trimtrailingblanks(text), &noparams);
+  internalexecute(c, *Transaction(), &noparams);
+  TFieldDefs defs;
+  addfielddefs(c, defs);
+  const bool utf8 = (controlleroptions() & dbo_utf8) != 0;
+  auto column = [&](std::string_view name) -> const TFieldDef* { return defs.find(name); };
+  const TFieldDef* keyname = column("Key_name");
+  const TFieldDef* columnname = column("Column_name");
+  const TFieldDef* nonunique = column("Non_unique");
+  auto colof = [&](const TFieldDef& def) { return c.ffieldmap[static_cast<size_t>(def.FieldNo - 1)]; };
 
-  query.first();
-  while (!query.eof()) {
+  std::string whole;
+  std::string_view bytes;
+  auto read = [&](const TFieldDef& def) {
+    if (!columnbytes(c, colof(def), def.DataType, whole, bytes))
+      checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
+  };
+  // A name as the temporary query's string field gives it: converted as the
+  // connection's texts are, cut to the field's size, without its blanks.
+  auto name = [&](const TFieldDef& def) {
+    read(def);
+    widetext text;
+    if (!(utf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text))) text = u"?";
+    if (def.DataType == ftString) cuttocharacters(text, def.Size);
+    return widetosys(trimblanks(text));
+  };
+  std::vector<indexrow> rows;
+  while (fetch(c)) {
+    indexrow row{{}, {}, false};
+    for (int i = 0; i < defs.count(); ++i) {
+      const TFieldDef& def = defs.items(i);
+      if (&def == keyname) row.keyname = name(def);
+      else if (&def == columnname) row.columnname = name(def);
+      else if (&def == nonunique) row.unique = indexinteger(c, colof(def), def.DataType) == 0;
+      else read(def);  // what loading the field reads beyond its buffer
+    }
+    rows.push_back(std::move(row));
+  }
+  // As the temporary query's field lookups would, once its rows are read.
+  for (const char* name : {"Key_name", "Column_name", "Non_unique"})
+    if (!column(name)) DatabaseErrorFmt("Field not found : \"%s\"", {name}, &unnamed);
+
+  for (size_t r = 0; r < rows.size();) {
     TIndexDef& def = indexdefs.add();
-    def.Name = text(keyname);
+    def.Name = rows[r].keyname;
     if (def.Name == "PRIMARY") def.Options |= indexoption(ixPrimary);
-    if (nonunique.asinteger() == 0) def.Options |= indexoption(ixUnique);
+    if (rows[r].unique) def.Options |= indexoption(ixUnique);
     std::string fields;
     do {
-      fields += text(columnname);
+      fields += rows[r].columnname;
       fields += ';';
-      query.next();
-    } while (!query.eof() && text(keyname) == def.Name);
+      ++r;
+    } while (r < rows.size() && rows[r].keyname == def.Name);
     fields.pop_back();
     def.Fields = std::move(fields);
   }
