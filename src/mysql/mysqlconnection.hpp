@@ -11,6 +11,7 @@
 
 #include "db/dberrors.hpp"
 #include "db/sqlconnection.hpp"
+#include "mysql/mysqlfieldtypes.hpp"
 
 // A failure the client library reported: its error number and text, and the
 // SQL state.
@@ -24,6 +25,8 @@ class emysqlerror : public econnectionerror {
  private:
   std::string fsqlstate;
 };
+
+class tmysqlcursor;
 
 // A transaction's client connection: the connection's main client handle for
 // the first transaction, one of its own for any further one.
@@ -121,6 +124,15 @@ class tmsemysqlconnection : public tsqlconnection {
   // the database; the handle stays in conn also when a step fails.
   void openclientconnection(MYSQL*& conn);
   void executedirect(std::string_view sql, MYSQL* conn, std::string_view errorformat);
+  // The field definitions' part of the client calls: describes the
+  // statement's result, giving each column that a field can hold to define
+  // (in order, with the field number it gets), and prepares its result
+  // bindings; the result metadata that bindresult then releases, or null.
+  // define(const MYSQL_FIELD&, const mysqlcolumntype&, int32_t fieldno).
+  template <class Define>
+  MYSQL_RES* describeresult(tmysqlcursor& c, Define&& define);
+  // Gives the described columns their buffers and binds them.
+  void bindresult(tmysqlcursor& c, MYSQL_RES* metadata);
 
   MYSQL* fmysql = nullptr;
   bool fmainhandletaken = false;

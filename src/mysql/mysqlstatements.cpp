@@ -130,11 +130,12 @@ void tmsemysqlconnection::preparestatement(TSQLCursor& cursor, tsqltransaction& 
     c.fstatement = mysqlapi.mysql_stmt_init(c.fconn);
     if (!c.fstatement) checkerror("Failed to prepare statement: %s", c.fconn);
 
-    widetext text(sql);
+    std::u16string_view text = sql;
+    sqlparamscan scan;
     c.fparamnames.clear();
-    if (params) {
-      sqlparamscan scan = scanparammarkers(text);
-      text = std::move(scan.sql);
+    if (params && mayholdparammarkers(sql)) {
+      scan = scanparammarkers(sql);
+      text = scan.sql;
       c.fparamnames = std::move(scan.names);
       for (const std::string& n : c.fparamnames)
         if (!n.empty() && !params->findparam(n)) params->createparam(ftUnknown, n, ptInput);
@@ -229,9 +230,35 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
   const uint32_t options = query ? query->datasetoptions() : 0;
   c.futf8 = (options & dso_utf8) != 0;
   c.fstringmemo = (options & dso_stringmemo) != 0;
-  const bool bcdtofloat = (controlleroptions() & dbo_bcdtofloatif) != 0;
 
   fielddefs.clear();
+  bool updating = false;
+  auto define = [&](const MYSQL_FIELD& f, mysqlcolumntype t, int32_t fieldno) {
+    if (!updating) {
+      fielddefs.beginupdate();
+      fielddefs.reserve(static_cast<int>(c.fcolumncount));
+      updating = true;
+    }
+    if (t.type == ftMemo && c.fstringmemo) {
+      t.type = ftString;
+      t.size = 0;
+    }
+    TFieldDef& def = fielddefs.add(f.name, t.type, t.size, false);
+    def.FieldNo = fieldno;
+    if (t.type == ftBCD) def.Precision = t.precision;
+  };
+  MYSQL_RES* metadata = describeresult(c, define);
+  if (metadata && !updating) {
+    fielddefs.beginupdate();
+    updating = true;
+  }
+  if (updating) fielddefs.endupdate();
+  bindresult(c, metadata);
+}
+
+template <class Define>
+MYSQL_RES* tmsemysqlconnection::describeresult(tmysqlcursor& c, Define&& define) {
+  const bool bcdtofloat = (controlleroptions() & dbo_bcdtofloatif) != 0;
   MY_CHARSET_INFO charset{};
   mysqlapi.mysql_get_character_set_info(c.fconn, &charset);
 
@@ -241,58 +268,52 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
   c.fprimarykeyfieldname.clear();
   if (c.fresultbindings.count() != c.fcolumncount)
     c.fresultbindings = mysqlbindarray(c.fcolumncount, is51);
+  if (!metadata) return nullptr;
 
-  if (metadata) {
-    fielddefs.beginupdate();
-    fielddefs.reserve(static_cast<int>(c.fcolumncount));
-    int32_t n = 1;
-    for (unsigned int col = 0; col < c.fcolumncount; ++col) {
-      const MYSQL_FIELD* f = mysqlapi.mysql_fetch_field_direct(metadata, col);
-      if (!f) continue;
-      if ((f->flags & PRI_KEY_FLAG) && (f->flags & AUTO_INCREMENT_FLAG))
-        c.fprimarykeyfieldname = f->name;
-      mysqlcolumntype t = mysqlcolumnfieldtype(*f, charset.mbmaxlen, bcdtofloat);
-      if (!t.supported) continue;
-      c.ffieldmap[static_cast<size_t>(n - 1)] = col;
-      const mysqlresultbinding b = mysqlfieldbinding(t.type, t.size);
-      mysqlbindinginfo& info = c.fbindinginfo[col];
-      info.length = b.bufferlength;
-      info.nobuffer = b.bufferlength == 0;
-      info.isunsigned = (f->flags & UNSIGNED_FLAG) != 0;
-      c.fresultbindings.set(col, &info.length, &info.isnull, b.buffertype, b.bufferlength);
-      if (t.type == ftMemo && c.fstringmemo) {
-        t.type = ftString;
-        t.size = 0;
-      }
-      TFieldDef& def = fielddefs.add(f->name, t.type, t.size, false);
-      def.FieldNo = n;
-      if (t.type == ftBCD) def.Precision = t.precision;
-      ++n;
-    }
-    fielddefs.endupdate();
+  int32_t n = 1;
+  for (unsigned int col = 0; col < c.fcolumncount; ++col) {
+    const MYSQL_FIELD* f = mysqlapi.mysql_fetch_field_direct(metadata, col);
+    if (!f) continue;
+    if ((f->flags & PRI_KEY_FLAG) && (f->flags & AUTO_INCREMENT_FLAG))
+      c.fprimarykeyfieldname = f->name;
+    const mysqlcolumntype t = mysqlcolumnfieldtype(*f, charset.mbmaxlen, bcdtofloat);
+    if (!t.supported) continue;
+    c.ffieldmap[static_cast<size_t>(n - 1)] = col;
+    const mysqlresultbinding b = mysqlfieldbinding(t.type, t.size);
+    mysqlbindinginfo& info = c.fbindinginfo[col];
+    info.length = b.bufferlength;
+    info.nobuffer = b.bufferlength == 0;
+    info.isunsigned = (f->flags & UNSIGNED_FLAG) != 0;
+    c.fresultbindings.set(col, &info.length, &info.isnull, b.buffertype, b.bufferlength);
+    define(*f, t, n);
+    ++n;
+  }
+  return metadata;
+}
 
-    size_t total = 0;
-    for (unsigned int col = 0; col < c.fcolumncount; ++col)
-      total += c.fresultbindings.bufferlength(col);
-    c.fdatablock = std::make_unique_for_overwrite<char[]>(total ? total : 1);
-    char* p = c.fdatablock.get();
-    for (unsigned int col = 0; col < c.fcolumncount; ++col) {
-      const unsigned long len = c.fresultbindings.bufferlength(col);
-      if (len == 0) continue;
-      c.fresultbindings.setbuffer(col, p, len);
-      c.fbindinginfo[col].buffer = p;
-      p += len;
-    }
-    mysqlapi.mysql_free_result(metadata);
-    if (mysqlapi.mysql_stmt_bind_result(c.fstatement, c.fresultbindings.data()) != 0) {
-      // The statement stays prepared for the next open, but its unread rows
-      // would block every other statement on the client connection.
-      try {
-        checkstmterror("Failed to bind result: %s", c.fstatement, c.fconn);
-      } catch (...) {
-        mysqlapi.mysql_stmt_free_result(c.fstatement);
-        throw;
-      }
+void tmsemysqlconnection::bindresult(tmysqlcursor& c, MYSQL_RES* metadata) {
+  if (!metadata) return;
+  size_t total = 0;
+  for (unsigned int col = 0; col < c.fcolumncount; ++col)
+    total += c.fresultbindings.bufferlength(col);
+  c.fdatablock = std::make_unique_for_overwrite<char[]>(total ? total : 1);
+  char* p = c.fdatablock.get();
+  for (unsigned int col = 0; col < c.fcolumncount; ++col) {
+    const unsigned long len = c.fresultbindings.bufferlength(col);
+    if (len == 0) continue;
+    c.fresultbindings.setbuffer(col, p, len);
+    c.fbindinginfo[col].buffer = p;
+    p += len;
+  }
+  mysqlapi.mysql_free_result(metadata);
+  if (mysqlapi.mysql_stmt_bind_result(c.fstatement, c.fresultbindings.data()) != 0) {
+    // The statement stays prepared for the next open, but its unread rows
+    // would block every other statement on the client connection.
+    try {
+      checkstmterror("Failed to bind result: %s", c.fstatement, c.fconn);
+    } catch (...) {
+      mysqlapi.mysql_stmt_free_result(c.fstatement);
+      throw;
     }
   }
 }
@@ -497,45 +518,58 @@ void tmsemysqlconnection::updateindexdefs(TIndexDefs& indexdefs, const std::stri
   const widetext text = u"show index from " + systowide(tablename);
   preparestatement(c, *Transaction(), trimtrailingblanks(text), &noparams);
   internalexecute(c, *Transaction(), &noparams);
-  TFieldDefs defs;
-  addfielddefs(c, defs);
+  // The columns a temporary query would have made fields of, in order, and
+  // which of them the index information reads.
+  struct indexcolumn {
+    unsigned int col;
+    TFieldType type;
+    int32_t size;
+  };
+  std::vector<indexcolumn> columns;
+  columns.reserve(c.fcolumncount);
+  const std::string_view wanted[] = {"Key_name", "Column_name", "Non_unique"};
+  int found[] = {-1, -1, -1};
+  auto define = [&](const MYSQL_FIELD& f, const mysqlcolumntype& t, int32_t fieldno) {
+    for (size_t w = 0; w < std::size(wanted); ++w)
+      if (found[w] < 0 && f.name_length == wanted[w].size() && sameiname(f.name, wanted[w]))
+        found[w] = static_cast<int>(columns.size());
+    columns.push_back({c.ffieldmap[static_cast<size_t>(fieldno - 1)], t.type, t.size});
+  };
+  MYSQL_RES* metadata = describeresult(c, define);
+  bindresult(c, metadata);
   const bool utf8 = (controlleroptions() & dbo_utf8) != 0;
-  auto column = [&](std::string_view name) -> const TFieldDef* { return defs.find(name); };
-  const TFieldDef* keyname = column("Key_name");
-  const TFieldDef* columnname = column("Column_name");
-  const TFieldDef* nonunique = column("Non_unique");
-  auto colof = [&](const TFieldDef& def) { return c.ffieldmap[static_cast<size_t>(def.FieldNo - 1)]; };
 
   std::string whole;
   std::string_view bytes;
-  auto read = [&](const TFieldDef& def) {
-    if (!columnbytes(c, colof(def), def.DataType, whole, bytes))
+  auto read = [&](const indexcolumn& column) {
+    if (!columnbytes(c, column.col, column.type, whole, bytes))
       checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
   };
   // A name as the temporary query's string field gives it: converted as the
   // connection's texts are, cut to the field's size, without its blanks.
-  auto name = [&](const TFieldDef& def) {
-    read(def);
+  auto name = [&](const indexcolumn& column) {
+    read(column);
     widetext text;
     if (!(utf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text))) text = u"?";
-    if (def.DataType == ftString) cuttocharacters(text, def.Size);
+    if (column.type == ftString) cuttocharacters(text, column.size);
     return widetosys(trimblanks(text));
   };
   std::vector<indexrow> rows;
   while (fetch(c)) {
     indexrow row{{}, {}, false};
-    for (int i = 0; i < defs.count(); ++i) {
-      const TFieldDef& def = defs.items(i);
-      if (&def == keyname) row.keyname = name(def);
-      else if (&def == columnname) row.columnname = name(def);
-      else if (&def == nonunique) row.unique = indexinteger(c, colof(def), def.DataType) == 0;
-      else read(def);  // what loading the field reads beyond its buffer
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const indexcolumn& column = columns[i];
+      if (static_cast<int>(i) == found[0]) row.keyname = name(column);
+      else if (static_cast<int>(i) == found[1]) row.columnname = name(column);
+      else if (static_cast<int>(i) == found[2])
+        row.unique = indexinteger(c, column.col, column.type) == 0;
+      else read(column);  // what loading the field reads beyond its buffer
     }
     rows.push_back(std::move(row));
   }
   // As the temporary query's field lookups would, once its rows are read.
-  for (const char* name : {"Key_name", "Column_name", "Non_unique"})
-    if (!column(name)) DatabaseErrorFmt("Field not found : \"%s\"", {name}, &unnamed);
+  for (size_t w = 0; w < std::size(wanted); ++w)
+    if (found[w] < 0) DatabaseErrorFmt("Field not found : \"%s\"", {wanted[w]}, &unnamed);
 
   for (size_t r = 0; r < rows.size();) {
     TIndexDef& def = indexdefs.add();
