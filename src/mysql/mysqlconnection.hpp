@@ -133,6 +133,10 @@ class tmsemysqlconnection : public tsqlconnection {
   MYSQL_RES* describeresult(tmysqlcursor& c, Define&& define);
   // Gives the described columns their buffers and binds them.
   void bindresult(tmysqlcursor& c, MYSQL_RES* metadata);
+  // A text value's bytes: from its fixed buffer, or read whole into `whole`
+  // when it has none or the value is longer, never past the buffer. Only the
+  // loads of text values make the string: every row loads every field.
+  std::string_view textbytes(tmysqlcursor& c, unsigned int col, std::string& whole);
 
   MYSQL* fmysql = nullptr;
   bool fmainhandletaken = false;

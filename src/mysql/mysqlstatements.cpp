@@ -357,6 +357,19 @@ int fetchcolumn(tmysqlcursor& c, unsigned int col, char* dest, unsigned long len
 }
 }  // namespace
 
+std::string_view tmsemysqlconnection::textbytes(tmysqlcursor& c, unsigned int col,
+                                                std::string& whole) {
+  const mysqlbindinginfo& info = c.fbindinginfo[col];
+  const unsigned long length = info.length;
+  if (!info.nobuffer && length <= c.fresultbindings.bufferlength(col))
+    return {info.buffer, length};
+  if (length == 0) return {};
+  whole.resize(length);
+  if (fetchcolumn(c, col, whole.data(), length) != 0)
+    checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
+  return whole;
+}
+
 bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buffer) {
   tmysqlcursor& c = mysqlcursor(cursor);
   auto& record = *static_cast<trecordbuilder*>(buffer);
@@ -367,23 +380,10 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
   mysqlbindinginfo& info = c.fbindinginfo[col];
   if (info.isnull) return false;
 
-  // A text value's bytes: from its fixed buffer, or read whole when it has
-  // none or the value is longer, never past the buffer.
-  std::string whole;
-  auto textbytes = [&]() -> std::string_view {
-    const unsigned long length = info.length;
-    if (!info.nobuffer && length <= c.fresultbindings.bufferlength(col))
-      return {info.buffer, length};
-    if (length == 0) return {};
-    whole.resize(length);
-    if (fetchcolumn(c, col, whole.data(), length) != 0)
-      checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
-    return whole;
-  };
-
   switch (field.datatype()) {
     case ftString: {
-      const std::string_view bytes = textbytes();
+      std::string whole;
+      const std::string_view bytes = textbytes(c, col, whole);
       widetext text;
       const bool ok = c.futf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text);
       if (!ok) text = u"?";
@@ -411,7 +411,8 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
       return true;
     }
     case ftBCD: {
-      const std::string_view text = textbytes();
+      std::string whole;
+      const std::string_view text = textbytes(c, col, whole);
       const std::optional<int64_t> v = decimalcurrency(text);
       if (!v) outofrange(c, field, text);
       record.setbcd(index, *v);
