@@ -267,6 +267,12 @@ void TSQLQuery::loadfield(TField& field, trecordbuilder& record) {
   if (!fdatabase->loadfield(*fcursor, field, &record)) record.setnull(field.recordindex());
 }
 
+bool TSQLQuery::loadrows(int64_t count, const std::vector<TField*>& fields,
+                         trecordbuilder& record) {
+  // As fetch: no cursor or connection, no rows.
+  return fcursor && fdatabase && fdatabase->loadrows(*fcursor, count, fields, record);
+}
+
 void TSQLQuery::execute() {
   if (fparams.count() > 0 && fmasterlink && fmasterlink->dataset())
     fparams.copyparamvaluesfromdataset(*fmasterlink->dataset(), false);

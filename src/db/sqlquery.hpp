@@ -133,6 +133,7 @@ class TSQLQuery : public tmsebufdataset, public idbdataset {
   void internalclosecursor() override;
   bool fetch() override;
   void loadfield(TField& field, trecordbuilder& record) override;
+  bool loadrows(int64_t count, const std::vector<TField*>& fields, trecordbuilder& record) override;
 
  private:
   void readindexdefs();

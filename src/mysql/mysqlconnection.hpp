@@ -27,6 +27,7 @@ class emysqlerror : public econnectionerror {
 };
 
 class tmysqlcursor;
+class trecordbuilder;
 
 // A transaction's client connection: the connection's main client handle for
 // the first transaction, one of its own for any further one.
@@ -109,6 +110,8 @@ class tmsemysqlconnection : public tsqlconnection {
   void addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs) override;
   bool fetch(TSQLCursor& cursor) override;
   bool loadfield(TSQLCursor& cursor, TField& field, void* buffer) override;
+  bool loadrows(TSQLCursor& cursor, int64_t count, const std::vector<TField*>& fields,
+                trecordbuilder& record) override;
   void updateindexdefs(TIndexDefs& indexdefs, const std::string& tablename) override;
   std::string getprimarykeyfield(const std::string& tablename, TSQLCursor& cursor) override;
   // "show" first, then the generic words.

@@ -443,6 +443,65 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
   }
 }
 
+bool tmsemysqlconnection::loadrows(TSQLCursor& cursor, int64_t count,
+                                   const std::vector<TField*>& fields, trecordbuilder& record) {
+  tmysqlcursor& c = mysqlcursor(cursor);
+  // What each field's load looks up, looked up once for all the rows; the
+  // values that are copied as they are load here, the others as loadfield
+  // loads them.
+  struct column {
+    TField* field;
+    int index;
+    int col;  // -1: the field has no column, its value is null
+    TFieldType type;
+  };
+  std::vector<column> columns;
+  columns.reserve(fields.size());
+  for (TField* f : fields) {
+    const int32_t fieldno = f->fieldno();
+    const bool known = fieldno >= 1 && static_cast<size_t>(fieldno) <= c.ffieldmap.size();
+    columns.push_back({f, f->recordindex(),
+                       known ? static_cast<int>(c.ffieldmap[static_cast<size_t>(fieldno - 1)]) : -1,
+                       f->datatype()});
+  }
+  for (; count != 0; --count) {
+    if (!tmsemysqlconnection::fetch(c)) return false;
+    record.reset();
+    for (const column& k : columns) {
+      if (k.col < 0 || c.fbindinginfo[static_cast<size_t>(k.col)].isnull) {
+        record.setnull(k.index);
+        continue;
+      }
+      const auto col = static_cast<unsigned int>(k.col);
+      const mysqlbindinginfo& info = c.fbindinginfo[col];
+      switch (k.type) {
+        case ftInteger: {
+          int32_t v;
+          std::memcpy(&v, info.buffer, sizeof v);
+          record.setint32(k.index, v);
+          break;
+        }
+        case ftMemo:
+        case ftBlob: {
+          const unsigned long length = info.length;
+          if (length == 0) {
+            record.setblob(k.index, {});
+            break;
+          }
+          char* dest = record.allocblob(k.index, length);
+          if (fetchcolumn(c, col, dest, length) != 0)
+            checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
+          break;
+        }
+        default:
+          if (!tmsemysqlconnection::loadfield(c, *k.field, &record)) record.setnull(k.index);
+      }
+    }
+    record.commit();
+  }
+  return true;
+}
+
 // ---- index information -------------------------------------------------------------------
 
 namespace {
