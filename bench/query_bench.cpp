@@ -377,9 +377,26 @@ void printrow(const rowcountresult& r) {
 
 }  // namespace
 
+// For a profiler (callgrind, perf): "--only system|floor PRESSES ROWS" makes
+// only that side's presses, untimed, and prints nothing.
+int profile(environment& e, const std::string& side, int presses, long long rows) {
+  e.maketable(rows);
+  e.trans->setActive(true);
+  systempress sys(e, rows);
+  for (int i = 0; i < presses; ++i) {
+    const long long fetched = side == "floor" ? floorpress(e.conn->handle(), rows) : sys.press();
+    if (fetched != rows) fail(side + " fetched " + std::to_string(fetched) + " rows");
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (bench::env("FENWRIGHT_TEST_DB_SOCKET").empty())
     fail("needs the private server: run bench/query_bench.sh");
+  if (argc == 5 && std::string(argv[1]) == "--only") {
+    environment e;
+    return profile(e, argv[2], std::atoi(argv[3]), std::atoll(argv[4]));
+  }
   // The row counts to run, 1 10000 1000000 when none are given.
   std::vector<long long> rowcounts;
   for (int i = 1; i < argc; ++i) rowcounts.push_back(std::atoll(argv[i]));
@@ -402,14 +419,16 @@ int main(int argc, char** argv) {
   bench::targets t;
   for (const rowcountresult& r : results) {
     const std::string rows = std::to_string(r.rows) + " rows";
+    // Many rows are mostly the rows' own work (each made a record), which
+    // has a little more room in CPU time than the fixed cost of a press.
     t.check("wall time, system / floor, " + rows,
-            bench::median(r.system.wall) / bench::median(r.floor.wall), 1.10);
-    if (r.rows >= 10000)
-      t.check("cpu time, system / floor, " + rows,
-              bench::median(r.system.cpu) / bench::median(r.floor.cpu), 1.5);
+            bench::median(r.system.wall) / bench::median(r.floor.wall), 1.05);
+    t.check("cpu time, system / floor, " + rows,
+            bench::median(r.system.cpu) / bench::median(r.floor.cpu),
+            r.rows >= 10000 ? 1.25 : 1.20);
     if (r.rows >= 1000000)
       t.check("peak resident memory / payload, " + rows,
-              bench::median(r.system.peak) / (double(r.rows) * payloadperrow), 1.30);
+              bench::median(r.system.peak) / (double(r.rows) * payloadperrow), 1.25);
   }
   return t.exitstatus();
 }

@@ -9,6 +9,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWRI
 cmake --build "$build" --target query_bench -j 4 >/dev/null
 . "$root/scripts/lib/dbserver.sh"
 trap dbserver_stop EXIT
-dbserver_start
+# As a production server runs: without the general query log.
+dbserver_start --no-general-log
 date -u +%Y-%m-%dT%H:%M:%SZ
 "$build/bench/query_bench" "$@"

@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
 
   std::printf("\nTargets\n");
   bench::targets t;
-  for (const auto& [c, limit] : {std::pair{&started, 1.5}, std::pair{&refused, 2.0}}) {
+  for (const auto& [c, limit] : {std::pair{&started, 1.10}, std::pair{&refused, 1.25}}) {
     t.check(std::string("wall time, fenwright / floor, ") + c->name,
             bench::median(c->system.wall) / bench::median(c->floor.wall), limit);
     t.check(std::string("cpu time, fenwright / floor, ") + c->name,

@@ -15,7 +15,8 @@ stop() {
 }
 trap stop EXIT
 xvfb_start
-dbserver_start
+# As a production server runs: without the general query log.
+dbserver_start --no-general-log
 date -u +%Y-%m-%dT%H:%M:%SZ
 "$build/bench/start_bench" "$build/src/app/fenwright" "$build/bench/start_floor" \
   "$build/bench/libstartmark.so"

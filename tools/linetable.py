@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the line information of the program's own routines into a finished
-Windows program, in the space that src/rtl/win32/lineinfo.cpp reserves for it.
+program (an ELF program on Linux, a PE program on Windows), in the space that
+src/rtl/lineinfo.cpp reserves for it; the program reads it there and needs no
+debug information at run time, so it may be stripped afterwards.
 
 The rows come from the program's DWARF line table (objdump --dwarf=decodedline);
 each row of a routine of the source files under the given folders (relative to
@@ -9,6 +11,7 @@ of inlined calls, with that routine's name. Every other stretch of code becomes
 a row without line information, so that no address borrows a line of the
 program's own from the code before it."""
 import argparse
+import bisect
 import os
 import re
 import struct
@@ -21,6 +24,12 @@ ROW = re.compile(r"^(\S+)\s+(\d+|-)\s+(0x[0-9a-fA-F]+)(\s|$)")
 
 
 def imagebase(objdump, program):
+    """What the table's offsets count from: the PE program's preferred image
+    base; an ELF program's own link-time addresses (the loader moves them by
+    the load bias, which the reader subtracts)."""
+    with open(program, "rb") as f:
+        if f.read(4) == b"\x7fELF":
+            return 0
     out = subprocess.run([objdump, "-p", program], check=True, capture_output=True, text=True).stdout
     m = re.search(r"^ImageBase\s+([0-9a-fA-F]+)", out, re.M)
     if not m:
@@ -84,10 +93,53 @@ def rows(objdump, program, own):
         yield address, int(number), rel, False
 
 
-def locate(addr2line, program, addresses, own):
-    """Per address the innermost place in the program's own files on its
-    chain of inlined calls: (line, file, routine), or None."""
-    found = {}
+SYMBOL = re.compile(r"^([0-9a-fA-F]+) (.{7}) (\S+)\s+([0-9a-fA-F]+)\s+(?:\.hidden\s+|\.protected\s+|\.internal\s+)?(.+)$")
+
+
+def elffunctions(objdump, program):
+    """The ELF program's function symbols, (start, end, demangled name), by
+    start; empty for a PE program, whose routines addr2line names."""
+    with open(program, "rb") as f:
+        if f.read(4) != b"\x7fELF":
+            return []
+    out = subprocess.run([objdump, "-t", "-C", program], check=True, capture_output=True, text=True).stdout
+    functions = []
+    for line in out.splitlines():
+        m = SYMBOL.match(line)
+        if m and "F" in m.group(2) and m.group(3) != "*UND*":
+            start, size = int(m.group(1), 16), int(m.group(4), 16)
+            functions.append((start, start + max(size, 1), m.group(5).strip()))
+    functions.sort()
+    return functions
+
+
+def symbolat(functions, address):
+    """The name of the function symbol that holds the address, or None."""
+    i = bisect.bisect_right(functions, (address, float("inf"), "")) - 1
+    if i >= 0 and functions[i][0] <= address < functions[i][1]:
+        return functions[i][2]
+    return None
+
+
+def routinename(function):
+    """The routine as the source names it: a part or copy that the compiler
+    split off (the cold path, a copy for constant arguments) is still the
+    routine."""
+    if function == "??":
+        return ""
+    clone = function.find(" [clone ")
+    return function if clone < 0 else function[:clone]
+
+
+def locate(addr2line, program, addresses, own, functions):
+    """Per address of a routine written in the program's own files (the
+    outermost routine of its chain of inlined calls): (line, file, routine),
+    with the innermost place in the own files on that chain, or None. Where
+    the routine is written decides, not the unit it was compiled in: a unit of
+    the own folders also holds the library templates it uses. The routine is
+    named after its symbol where the program has one (addr2line names some
+    C++ routines without their scope and arguments)."""
+    chains = {}
     addresses = sorted(addresses)
     for start in range(0, len(addresses), 2000):
         chunk = addresses[start:start + 2000]
@@ -98,18 +150,26 @@ def locate(addr2line, program, addresses, own):
         while i < len(out):
             if out[i].startswith("0x"):
                 current = int(out[i], 16)
+                chains[current] = []
                 i += 1
                 continue
             function = out[i]
             place = out[i + 1] if i + 1 < len(out) else ""
             i += 2
-            if current is None or current in found:
+            if current is None:
                 continue
             path, _, number = place.rpartition(":")
             number = number.split(" ")[0]
             rel = ownpath(path, own) if path else None
-            if rel and number.isdigit():
-                found[current] = (int(number), rel, "" if function == "??" else function)
+            chains[current].append((function, rel, int(number) if number.isdigit() else 0))
+    found = {}
+    for address, chain in chains.items():
+        if not chain or chain[-1][1] is None:
+            continue
+        for _, rel, number in chain:
+            if rel and number:
+                found[address] = (number, rel, routinename(symbolat(functions, address) or chain[-1][0]))
+                break
     return found
 
 
@@ -137,7 +197,8 @@ def main():
             continue
         sequence.append(address)
         mine = mine or rel is not None
-    places = locate(args.addr2line, args.program, {a for seq, _ in sequences for a in seq}, own)
+    places = locate(args.addr2line, args.program, {a for seq, _ in sequences for a in seq}, own,
+                    elffunctions(args.objdump, args.program))
     # Per address the last row counts; an end of sequence gives way to a row
     # that starts at the same address.
     byaddress = {}
@@ -148,8 +209,8 @@ def main():
     table = []
     for address in sorted(byaddress):
         place = byaddress[address]
-        if place is None and (not table or table[-1][1] is None):
-            continue  # still no line information
+        if table and table[-1][1] == place or place is None and not table:
+            continue  # the same place goes on
         table.append((address, place))
 
     strings = bytearray()
@@ -176,7 +237,7 @@ def main():
         at = image.find(MARK)
         if at < 0 or image.find(MARK, at + 1) >= 0:
             sys.exit("linetable: the reserved table is not found once in " + args.program)
-        space = 32 * 1024 - len(MARK)
+        space = 64 * 1024 - len(MARK)
         if len(body) > space:
             sys.exit("linetable: %d bytes of line information do not fit in %d" % (len(body), space))
         f.seek(at + len(MARK))

@@ -5,6 +5,9 @@
 # name is reported as unknown), and the table smalltable.
 # Sourced by scripts/test and scripts/demo: dbserver_start exports the settings
 # below, dbserver_stop ends the server and removes its files.
+# `dbserver_start --no-general-log` starts it as a production server runs,
+# without the general query log (the benchmarks: the log costs the server
+# time on every statement); FENWRIGHT_TEST_DB_GENERAL_LOG is then unset.
 #
 #   MYSQL_UNIX_PORT, MYSQL_TCP_PORT    the client library's defaults point here
 #   FENWRIGHT_TEST_DB_SOCKET, FENWRIGHT_TEST_DB_PORT
@@ -44,9 +47,11 @@ dbserver_launch() {
   local dir=$1 sock=$2 port=$3
   shift 3
   rm -f "$dir/error.log" "$dir/general.log"
+  local logargs=(--general-log=1 --general-log-file="$dir/general.log")
+  [ "$DBSERVER_GENERAL_LOG" = 1 ] || logargs=(--general-log=0)
   mariadbd --no-defaults "$@" --datadir="$dir/data" --socket="$sock" \
     --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
-    --log-error="$dir/error.log" --general-log=1 --general-log-file="$dir/general.log" \
+    --log-error="$dir/error.log" "${logargs[@]}" \
     --skip-name-resolve --innodb-buffer-pool-size=32M --max-connections=500 \
     >"$dir/stdout.log" 2>&1 &
   DBSERVER_PID=$!
@@ -54,6 +59,8 @@ dbserver_launch() {
 
 dbserver_start() {
   local dir port sock pw osuser i
+  DBSERVER_GENERAL_LOG=1
+  [ "${1:-}" = --no-general-log ] && DBSERVER_GENERAL_LOG=0
   dir=$(mktemp -d "${TMPDIR:-/tmp}/fenwright-db.XXXXXX") || return 1
   DBSERVER_DIR=$dir
   sock=$dir/mysqld.sock
@@ -141,7 +148,11 @@ SQL
   export FENWRIGHT_TEST_DB_SOCKET=$sock FENWRIGHT_TEST_DB_PORT=$port
   export FENWRIGHT_TEST_DB_NAME=bramwit_quillmark FENWRIGHT_TEST_DB_USER=bramwit_quillmark
   export FENWRIGHT_TEST_DB_PASSWORD=$pw
-  export FENWRIGHT_TEST_DB_GENERAL_LOG=$dir/general.log
+  if [ "$DBSERVER_GENERAL_LOG" = 1 ]; then
+    export FENWRIGHT_TEST_DB_GENERAL_LOG=$dir/general.log
+  else
+    unset FENWRIGHT_TEST_DB_GENERAL_LOG
+  fi
   export FENWRIGHT_TEST_DB_ADMIN="mariadb --no-defaults --socket=$sock --user=root"
   export FENWRIGHT_TEST_DB_DIR=$dir
 }

@@ -71,17 +71,20 @@ void tmsebufdataset::internalclose() {
   internalclosecursor();
 }
 
+bool tmsebufdataset::loadrows(int64_t count, const std::vector<TField*>& fields,
+                              trecordbuilder& record) {
+  for (; count != 0; --count) {
+    if (!fetch()) return false;
+    record.reset();
+    for (TField* f : fields) loadfield(*f, record);
+    record.commit();
+  }
+  return true;
+}
+
 void tmsebufdataset::fetchrows(int64_t count) {
   try {
-    for (; count != 0; --count) {
-      if (!fetch()) {
-        fallfetched = true;
-        return;
-      }
-      frecord->reset();
-      for (TField* f : fdatafields) loadfield(*f, *frecord);
-      frecord->commit();
-    }
+    if (!loadrows(count, fdatafields, *frecord)) fallfetched = true;
   } catch (...) {
     // A cursor that failed is not asked again; the rows read so far stay.
     fallfetched = true;

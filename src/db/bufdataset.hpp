@@ -46,6 +46,11 @@ class tmsebufdataset : public tmdbdataset {
   // Loads the field's value of the cursor's current row into the record
   // (at field.recordindex()).
   virtual void loadfield(TField& field, trecordbuilder& record);
+  // Fetches up to count rows (all for a negative count) and loads each into
+  // the record and commits it, as fetch and loadfield do; false once the
+  // cursor has no more rows. A kind that reads rows at less cost than one
+  // call per field does so.
+  virtual bool loadrows(int64_t count, const std::vector<TField*>& fields, trecordbuilder& record);
 
   const classinfo& fieldclass(TFieldType type) const override;
 

@@ -15,6 +15,7 @@
 class tsqltransaction;
 class TFieldDefs;
 class TIndexDefs;
+class trecordbuilder;
 class TParams;
 class TField;
 
@@ -85,6 +86,11 @@ class tsqlconnection : public tdatabase {
   virtual bool fetch(TSQLCursor& cursor);
   // Loads one field of the current row into buffer; false for a null value.
   virtual bool loadfield(TSQLCursor& cursor, TField& field, void* buffer);
+  // Fetches up to count rows (all for a negative count), each loaded into
+  // the record field by field (a null value as null) and committed; false
+  // once there are no more rows.
+  virtual bool loadrows(TSQLCursor& cursor, int64_t count, const std::vector<TField*>& fields,
+                        trecordbuilder& record);
   virtual void updateindexdefs(TIndexDefs& indexdefs, const std::string& tablename);
   // The name of the table's auto-increment key column, or empty.
   virtual std::string getprimarykeyfield(const std::string& tablename, TSQLCursor& cursor);

@@ -1,5 +1,7 @@
 #include "db/sqlparser.hpp"
 
+#include <algorithm>
+
 namespace {
 constexpr size_t npos = widetext::npos;
 
@@ -143,16 +145,22 @@ widetext addfilter(std::u16string_view sql, const sqlparseresult& parsed,
   return out;
 }
 
-widetext statementforprepare(std::u16string_view sql) {
+std::u16string_view statementforprepare(std::u16string_view sql) {
   sql = trimblanks(sql);
   if (!sql.empty() && sql.back() == u';') sql.remove_suffix(1);
-  return widetext(sql);
+  return sql;
+}
+
+bool mayholdparammarkers(std::u16string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char16_t c) {
+    return c == u':' || c == u'?' || c == u'"' || c == u'\'' || c == u'-' || c == u'/';
+  });
 }
 
 sqlparamscan scanparammarkers(std::u16string_view s) {
   sqlparamscan r;
   // Most statements hold no marker, quote or comment: nothing to rewrite.
-  if (s.find_first_of(u":?\"'-/") == npos) {
+  if (!mayholdparammarkers(s)) {
     r.sql = s;
     return r;
   }

@@ -46,8 +46,8 @@ widetext addfilter(std::u16string_view sql, const sqlparseresult& parsed,
                     std::u16string_view filter);
 
 // The text a server is asked to prepare: trimmed at both ends, and one final
-// ";" removed (a second one before it stays).
-widetext statementforprepare(std::u16string_view sql);
+// ";" removed (a second one before it stays). A part of sql.
+std::u16string_view statementforprepare(std::u16string_view sql);
 
 // A statement whose parameter markers (":name", or "?") have been replaced by
 // "?" for the server; "::" is not a marker. names holds one entry per marker
@@ -57,3 +57,6 @@ struct sqlparamscan {
   std::vector<std::string> names;
 };
 sqlparamscan scanparammarkers(std::u16string_view sql);
+// False when the text holds no marker, quote or comment, so that scanning it
+// would give it back unchanged and without names.
+bool mayholdparammarkers(std::u16string_view sql);

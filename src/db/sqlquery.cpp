@@ -16,6 +16,11 @@ constexpr std::string_view statementtypenames[] = {
 constexpr std::string_view datasetoptionnames[] = {"dso_utf8", "dso_stringmemo"};
 
 bool givesrows(TStatementType type) { return type == stSelect || type == stExecProcedure; }
+
+// Whether the lines joined would give any text, without joining them.
+bool hastext(const twidestringlist& list) {
+  return list.count() > 1 || (list.count() == 1 && !list[0].empty());
+}
 }  // namespace
 
 const enuminfo statementtypeinfo{"TStatementType", statementtypenames};
@@ -79,6 +84,8 @@ void TSQLQuery::setdatabase(tsqlconnection* value) {
   if (fdatabase) fdatabase->unregisterdataset(this);
   fdatabase = value;
   if (fdatabase) fdatabase->registerdataset(this);
+  // Another connection may read statement types otherwise.
+  flastparsed.reset();
 }
 
 void TSQLQuery::setTransaction(tsqltransaction* value) {
@@ -142,12 +149,15 @@ void TSQLQuery::prepare() {
   if (!ftransaction->Active()) ftransaction->starttransaction();
   if (!fcursor) fcursor = fdatabase->allocatecursorhandle(this, name());
 
-  fstatementtext = widetext(trimtrailingblanks(fsql.text()));
+  // A one-line text is its line; only more lines need joining.
+  widetext joined;
+  const std::u16string_view sql =
+      fsql.count() == 1 ? std::u16string_view(fsql[0]) : std::u16string_view(joined = fsql.text());
+  fstatementtext.assign(trimtrailingblanks(sql));
   if (fstatementtext.empty()) DatabaseError("SQL statement not set");
 
-  const sqlparseresult parsed =
-      sqlparser(fstatementtext, fparsesql,
-                [this](std::string_view word) { return fdatabase->strtostatementtype(word); });
+  const parsedstatement& last = parsedtext();
+  const sqlparseresult& parsed = last.parsed;
   ffrompart = parsed.frompart;
   fcursor->fstatementtype = parsed.statementtype;
   if (!fparsesql && fstatementtype != stNone) fcursor->fstatementtype = fstatementtype;
@@ -159,13 +169,27 @@ void TSQLQuery::prepare() {
   ftablename.clear();
   if (givesrows(fcursor->fstatementtype)) {
     fcursor->finitfielddefs = true;
-    fupdateable = !freadonly && !fsqlupdate.text().empty() && !fsqlinsert.text().empty() &&
-                  !fsqldelete.text().empty();
+    fupdateable = !freadonly && hastext(fsqlupdate) && hastext(fsqlinsert) && hastext(fsqldelete);
     if (fparsesql && ffrompart.find(u',') == widetext::npos) {
-      ftablename = widetosys(tablenameoffrompart(ffrompart));
+      ftablename = last.tablename;
       fupdateable = !freadonly;
     }
   }
+}
+
+const TSQLQuery::parsedstatement& TSQLQuery::parsedtext() {
+  if (!flastparsed || flastparsed->text != fstatementtext || flastparsed->parsesql != fparsesql) {
+    auto p = std::make_unique<parsedstatement>();
+    p->text = fstatementtext;
+    p->parsesql = fparsesql;
+    p->parsed = sqlparser(fstatementtext, fparsesql, [this](std::string_view word) {
+      return fdatabase->strtostatementtype(word);
+    });
+    if (fparsesql && p->parsed.frompart.find(u',') == widetext::npos)
+      p->tablename = widetosys(tablenameoffrompart(p->parsed.frompart));
+    flastparsed = std::move(p);
+  }
+  return *flastparsed;
 }
 
 void TSQLQuery::unprepare() {
@@ -243,6 +267,12 @@ void TSQLQuery::loadfield(TField& field, trecordbuilder& record) {
   if (!fdatabase->loadfield(*fcursor, field, &record)) record.setnull(field.recordindex());
 }
 
+bool TSQLQuery::loadrows(int64_t count, const std::vector<TField*>& fields,
+                         trecordbuilder& record) {
+  // As fetch: no cursor or connection, no rows.
+  return fcursor && fdatabase && fdatabase->loadrows(*fcursor, count, fields, record);
+}
+
 void TSQLQuery::execute() {
   if (fparams.count() > 0 && fmasterlink && fmasterlink->dataset())
     fparams.copyparamvaluesfromdataset(*fmasterlink->dataset(), false);
@@ -296,7 +326,7 @@ std::unique_ptr<TSQLQuery> TSQLQuery::makewritebackstatement(tsqlstringlist& tex
 
 void TSQLQuery::createwritebackstatements() {
   auto make = [this](std::unique_ptr<TSQLQuery>& slot, tsqlstringlist& text) {
-    if (!slot && (fupdateable || !text.text().empty()))
+    if (!slot && (fupdateable || hastext(text)))
       slot = makewritebackstatement(text);
   };
   make(fdeleteqry, fsqldelete);

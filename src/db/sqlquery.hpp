@@ -17,6 +17,7 @@
 #include "db/params.hpp"
 #include "db/sqlcursor.hpp"
 #include "db/sqlmasterparamsdatalink.hpp"
+#include "db/sqlparser.hpp"
 
 class tsqlconnection;
 class tsqltransaction;
@@ -132,6 +133,7 @@ class TSQLQuery : public tmsebufdataset, public idbdataset {
   void internalclosecursor() override;
   bool fetch() override;
   void loadfield(TField& field, trecordbuilder& record) override;
+  bool loadrows(int64_t count, const std::vector<TField*>& fields, trecordbuilder& record) override;
 
  private:
   void readindexdefs();
@@ -168,6 +170,17 @@ class TSQLQuery : public tmsebufdataset, public idbdataset {
   std::vector<std::string> fkeyfields;
   TField* fautoinckeyfield = nullptr;
   std::unique_ptr<TSQLQuery> fupdateqry, fdeleteqry, finsertqry;
+
+  // The last statement text read and what it gave: every open prepares the
+  // same text again, and reading it anew would give the same.
+  struct parsedstatement {
+    widetext text;
+    bool parsesql = false;
+    sqlparseresult parsed;
+    std::string tablename;  // of a FROM part of one table, as 8-bit text
+  };
+  std::unique_ptr<parsedstatement> flastparsed;
+  const parsedstatement& parsedtext();
 };
 
 // The query component of the toolkit's forms.

@@ -11,6 +11,7 @@
 
 #include "db/dberrors.hpp"
 #include "db/sqlconnection.hpp"
+#include "mysql/mysqlfieldtypes.hpp"
 
 // A failure the client library reported: its error number and text, and the
 // SQL state.
@@ -24,6 +25,9 @@ class emysqlerror : public econnectionerror {
  private:
   std::string fsqlstate;
 };
+
+class tmysqlcursor;
+class trecordbuilder;
 
 // A transaction's client connection: the connection's main client handle for
 // the first transaction, one of its own for any further one.
@@ -106,6 +110,8 @@ class tmsemysqlconnection : public tsqlconnection {
   void addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs) override;
   bool fetch(TSQLCursor& cursor) override;
   bool loadfield(TSQLCursor& cursor, TField& field, void* buffer) override;
+  bool loadrows(TSQLCursor& cursor, int64_t count, const std::vector<TField*>& fields,
+                trecordbuilder& record) override;
   void updateindexdefs(TIndexDefs& indexdefs, const std::string& tablename) override;
   std::string getprimarykeyfield(const std::string& tablename, TSQLCursor& cursor) override;
   // "show" first, then the generic words.
@@ -121,6 +127,19 @@ class tmsemysqlconnection : public tsqlconnection {
   // the database; the handle stays in conn also when a step fails.
   void openclientconnection(MYSQL*& conn);
   void executedirect(std::string_view sql, MYSQL* conn, std::string_view errorformat);
+  // The field definitions' part of the client calls: describes the
+  // statement's result, giving each column that a field can hold to define
+  // (in order, with the field number it gets), and prepares its result
+  // bindings; the result metadata that bindresult then releases, or null.
+  // define(const MYSQL_FIELD&, const mysqlcolumntype&, int32_t fieldno).
+  template <class Define>
+  MYSQL_RES* describeresult(tmysqlcursor& c, Define&& define);
+  // Gives the described columns their buffers and binds them.
+  void bindresult(tmysqlcursor& c, MYSQL_RES* metadata);
+  // A text value's bytes: from its fixed buffer, or read whole into `whole`
+  // when it has none or the value is longer, never past the buffer. Only the
+  // loads of text values make the string: every row loads every field.
+  std::string_view textbytes(tmysqlcursor& c, unsigned int col, std::string& whole);
 
   MYSQL* fmysql = nullptr;
   bool fmainhandletaken = false;

@@ -130,11 +130,12 @@ void tmsemysqlconnection::preparestatement(TSQLCursor& cursor, tsqltransaction& 
     c.fstatement = mysqlapi.mysql_stmt_init(c.fconn);
     if (!c.fstatement) checkerror("Failed to prepare statement: %s", c.fconn);
 
-    widetext text(sql);
+    std::u16string_view text = sql;
+    sqlparamscan scan;
     c.fparamnames.clear();
-    if (params) {
-      sqlparamscan scan = scanparammarkers(text);
-      text = std::move(scan.sql);
+    if (params && mayholdparammarkers(sql)) {
+      scan = scanparammarkers(sql);
+      text = scan.sql;
       c.fparamnames = std::move(scan.names);
       for (const std::string& n : c.fparamnames)
         if (!n.empty() && !params->findparam(n)) params->createparam(ftUnknown, n, ptInput);
@@ -229,9 +230,35 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
   const uint32_t options = query ? query->datasetoptions() : 0;
   c.futf8 = (options & dso_utf8) != 0;
   c.fstringmemo = (options & dso_stringmemo) != 0;
-  const bool bcdtofloat = (controlleroptions() & dbo_bcdtofloatif) != 0;
 
   fielddefs.clear();
+  bool updating = false;
+  auto define = [&](const MYSQL_FIELD& f, mysqlcolumntype t, int32_t fieldno) {
+    if (!updating) {
+      fielddefs.beginupdate();
+      fielddefs.reserve(static_cast<int>(c.fcolumncount));
+      updating = true;
+    }
+    if (t.type == ftMemo && c.fstringmemo) {
+      t.type = ftString;
+      t.size = 0;
+    }
+    TFieldDef& def = fielddefs.add(f.name, t.type, t.size, false);
+    def.FieldNo = fieldno;
+    if (t.type == ftBCD) def.Precision = t.precision;
+  };
+  MYSQL_RES* metadata = describeresult(c, define);
+  if (metadata && !updating) {
+    fielddefs.beginupdate();
+    updating = true;
+  }
+  if (updating) fielddefs.endupdate();
+  bindresult(c, metadata);
+}
+
+template <class Define>
+MYSQL_RES* tmsemysqlconnection::describeresult(tmysqlcursor& c, Define&& define) {
+  const bool bcdtofloat = (controlleroptions() & dbo_bcdtofloatif) != 0;
   MY_CHARSET_INFO charset{};
   mysqlapi.mysql_get_character_set_info(c.fconn, &charset);
 
@@ -241,59 +268,53 @@ void tmsemysqlconnection::addfielddefs(TSQLCursor& cursor, TFieldDefs& fielddefs
   c.fprimarykeyfieldname.clear();
   if (c.fresultbindings.count() != c.fcolumncount)
     c.fresultbindings = mysqlbindarray(c.fcolumncount, is51);
+  if (!metadata) return nullptr;
 
-  if (metadata) {
-    fielddefs.beginupdate();
-    fielddefs.reserve(static_cast<int>(c.fcolumncount));
-    int32_t n = 1;
-    for (unsigned int col = 0; col < c.fcolumncount; ++col) {
-      const MYSQL_FIELD* f = mysqlapi.mysql_fetch_field_direct(metadata, col);
-      if (!f) continue;
-      if ((f->flags & PRI_KEY_FLAG) && (f->flags & AUTO_INCREMENT_FLAG))
-        c.fprimarykeyfieldname = f->name;
-      mysqlcolumntype t = mysqlcolumnfieldtype(*f, charset.mbmaxlen, bcdtofloat);
-      if (!t.supported) continue;
-      c.ffieldmap[static_cast<size_t>(n - 1)] = col;
-      const mysqlresultbinding b = mysqlfieldbinding(t.type, t.size);
-      mysqlbindinginfo& info = c.fbindinginfo[col];
-      info.length = b.bufferlength;
-      info.nobuffer = b.bufferlength == 0;
-      info.isunsigned = (f->flags & UNSIGNED_FLAG) != 0;
-      info.isbinary = t.binary;
-      c.fresultbindings.set(col, &info.length, &info.isnull, b.buffertype, b.bufferlength);
-      if (t.type == ftMemo && c.fstringmemo) {
-        t.type = ftString;
-        t.size = 0;
-      }
-      TFieldDef& def = fielddefs.add(f->name, t.type, t.size, false);
-      def.FieldNo = n;
-      if (t.type == ftBCD) def.Precision = t.precision;
-      ++n;
-    }
-    fielddefs.endupdate();
+  int32_t n = 1;
+  for (unsigned int col = 0; col < c.fcolumncount; ++col) {
+    const MYSQL_FIELD* f = mysqlapi.mysql_fetch_field_direct(metadata, col);
+    if (!f) continue;
+    if ((f->flags & PRI_KEY_FLAG) && (f->flags & AUTO_INCREMENT_FLAG))
+      c.fprimarykeyfieldname = f->name;
+    const mysqlcolumntype t = mysqlcolumnfieldtype(*f, charset.mbmaxlen, bcdtofloat);
+    if (!t.supported) continue;
+    c.ffieldmap[static_cast<size_t>(n - 1)] = col;
+    const mysqlresultbinding b = mysqlfieldbinding(t.type, t.size);
+    mysqlbindinginfo& info = c.fbindinginfo[col];
+    info.length = b.bufferlength;
+    info.nobuffer = b.bufferlength == 0;
+    info.isunsigned = (f->flags & UNSIGNED_FLAG) != 0;
+    info.isbinary = t.binary;
+    c.fresultbindings.set(col, &info.length, &info.isnull, b.buffertype, b.bufferlength);
+    define(*f, t, n);
+    ++n;
+  }
+  return metadata;
+}
 
-    size_t total = 0;
-    for (unsigned int col = 0; col < c.fcolumncount; ++col)
-      total += c.fresultbindings.bufferlength(col);
-    c.fdatablock = std::make_unique_for_overwrite<char[]>(total ? total : 1);
-    char* p = c.fdatablock.get();
-    for (unsigned int col = 0; col < c.fcolumncount; ++col) {
-      const unsigned long len = c.fresultbindings.bufferlength(col);
-      if (len == 0) continue;
-      c.fresultbindings.setbuffer(col, p, len);
-      c.fbindinginfo[col].buffer = p;
-      p += len;
-    }
-    mysqlapi.mysql_free_result(metadata);
-    if (mysqlapi.mysql_stmt_bind_result(c.fstatement, c.fresultbindings.data()) != 0) {
-      // The statement stays prepared for the next open, but its unread rows
-      // would block every other statement on the client connection.
-      try {
-        checkstmterror("Failed to bind result: %s", c.fstatement, c.fconn);
-      } catch (...) {
-        mysqlapi.mysql_stmt_free_result(c.fstatement);
-        throw;
-      }
+void tmsemysqlconnection::bindresult(tmysqlcursor& c, MYSQL_RES* metadata) {
+  if (!metadata) return;
+  size_t total = 0;
+  for (unsigned int col = 0; col < c.fcolumncount; ++col)
+    total += c.fresultbindings.bufferlength(col);
+  c.fdatablock = std::make_unique_for_overwrite<char[]>(total ? total : 1);
+  char* p = c.fdatablock.get();
+  for (unsigned int col = 0; col < c.fcolumncount; ++col) {
+    const unsigned long len = c.fresultbindings.bufferlength(col);
+    if (len == 0) continue;
+    c.fresultbindings.setbuffer(col, p, len);
+    c.fbindinginfo[col].buffer = p;
+    p += len;
+  }
+  mysqlapi.mysql_free_result(metadata);
+  if (mysqlapi.mysql_stmt_bind_result(c.fstatement, c.fresultbindings.data()) != 0) {
+    // The statement stays prepared for the next open, but its unread rows
+    // would block every other statement on the client connection.
+    try {
+      checkstmterror("Failed to bind result: %s", c.fstatement, c.fconn);
+    } catch (...) {
+      mysqlapi.mysql_stmt_free_result(c.fstatement);
+      throw;
     }
   }
 }
@@ -337,6 +358,19 @@ int fetchcolumn(tmysqlcursor& c, unsigned int col, char* dest, unsigned long len
 }
 }  // namespace
 
+std::string_view tmsemysqlconnection::textbytes(tmysqlcursor& c, unsigned int col,
+                                                std::string& whole) {
+  const mysqlbindinginfo& info = c.fbindinginfo[col];
+  const unsigned long length = info.length;
+  if (!info.nobuffer && length <= c.fresultbindings.bufferlength(col))
+    return {info.buffer, length};
+  if (length == 0) return {};
+  whole.resize(length);
+  if (fetchcolumn(c, col, whole.data(), length) != 0)
+    checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
+  return whole;
+}
+
 bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buffer) {
   tmysqlcursor& c = mysqlcursor(cursor);
   auto& record = *static_cast<trecordbuilder*>(buffer);
@@ -347,23 +381,10 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
   mysqlbindinginfo& info = c.fbindinginfo[col];
   if (info.isnull) return false;
 
-  // A text value's bytes: from its fixed buffer, or read whole when it has
-  // none or the value is longer, never past the buffer.
-  std::string whole;
-  auto textbytes = [&]() -> std::string_view {
-    const unsigned long length = info.length;
-    if (!info.nobuffer && length <= c.fresultbindings.bufferlength(col))
-      return {info.buffer, length};
-    if (length == 0) return {};
-    whole.resize(length);
-    if (fetchcolumn(c, col, whole.data(), length) != 0)
-      checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
-    return whole;
-  };
-
   switch (field.datatype()) {
     case ftString: {
-      const std::string_view bytes = textbytes();
+      std::string whole;
+      const std::string_view bytes = textbytes(c, col, whole);
       widetext text;
       if (info.isbinary) {
         text = latin1towide(bytes);  // one character per byte, 0 to 255
@@ -394,7 +415,8 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
       return true;
     }
     case ftBCD: {
-      const std::string_view text = textbytes();
+      std::string whole;
+      const std::string_view text = textbytes(c, col, whole);
       const std::optional<int64_t> v = decimalcurrency(text);
       if (!v) outofrange(c, field, text);
       record.setbcd(index, *v);
@@ -427,34 +449,205 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
   }
 }
 
+bool tmsemysqlconnection::loadrows(TSQLCursor& cursor, int64_t count,
+                                   const std::vector<TField*>& fields, trecordbuilder& record) {
+  tmysqlcursor& c = mysqlcursor(cursor);
+  // What each field's load looks up, looked up once for all the rows; the
+  // values that are copied as they are load here, the others as loadfield
+  // loads them.
+  struct column {
+    TField* field;
+    int index;
+    int col;  // -1: the field has no column, its value is null
+    TFieldType type;
+  };
+  std::vector<column> columns;
+  columns.reserve(fields.size());
+  for (TField* f : fields) {
+    const int32_t fieldno = f->fieldno();
+    const bool known = fieldno >= 1 && static_cast<size_t>(fieldno) <= c.ffieldmap.size();
+    columns.push_back({f, f->recordindex(),
+                       known ? static_cast<int>(c.ffieldmap[static_cast<size_t>(fieldno - 1)]) : -1,
+                       f->datatype()});
+  }
+  for (; count != 0; --count) {
+    if (!tmsemysqlconnection::fetch(c)) return false;
+    record.reset();
+    for (const column& k : columns) {
+      if (k.col < 0 || c.fbindinginfo[static_cast<size_t>(k.col)].isnull) {
+        record.setnull(k.index);
+        continue;
+      }
+      const auto col = static_cast<unsigned int>(k.col);
+      const mysqlbindinginfo& info = c.fbindinginfo[col];
+      switch (k.type) {
+        case ftInteger: {
+          int32_t v;
+          std::memcpy(&v, info.buffer, sizeof v);
+          record.setint32(k.index, v);
+          break;
+        }
+        case ftMemo:
+        case ftBlob: {
+          const unsigned long length = info.length;
+          if (length == 0) {
+            record.setblob(k.index, {});
+            break;
+          }
+          char* dest = record.allocblob(k.index, length);
+          if (fetchcolumn(c, col, dest, length) != 0)
+            checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
+          break;
+        }
+        default:
+          if (!tmsemysqlconnection::loadfield(c, *k.field, &record)) record.setnull(k.index);
+      }
+    }
+    record.commit();
+  }
+  return true;
+}
+
 // ---- index information -------------------------------------------------------------------
+
+namespace {
+// The index information's own statement record: the statement is released and
+// the record freed on every way out, as a temporary query's would be.
+class indexstatement {
+ public:
+  indexstatement(tmsemysqlconnection& connection, tobject* client)
+      : fconnection(connection), fcursor(connection.allocatecursorhandle(client, "")) {}
+  ~indexstatement() {
+    if (fcursor->fprepared) fconnection.unpreparestatement(*fcursor);
+    fconnection.deallocatecursorhandle(fcursor);
+  }
+  indexstatement(const indexstatement&) = delete;
+  indexstatement& operator=(const indexstatement&) = delete;
+  tmysqlcursor& cursor() { return mysqlcursor(*fcursor); }
+
+ private:
+  tmsemysqlconnection& fconnection;
+  std::unique_ptr<TSQLCursor> fcursor;
+};
+
+// The bytes of a text value of a fetched row as loading it into a field
+// reads them: from its fixed buffer, or read whole into `whole` when it has
+// none or the value is longer (also every memo and blob value); whether a
+// read failed.
+bool columnbytes(tmysqlcursor& c, unsigned int col, TFieldType type, std::string& whole,
+                 std::string_view& bytes) {
+  const mysqlbindinginfo& info = c.fbindinginfo[col];
+  bytes = {};
+  if (info.isnull) return true;
+  const bool text = type == ftString || type == ftBCD;
+  if (text && !info.nobuffer && info.length <= c.fresultbindings.bufferlength(col)) {
+    bytes = {info.buffer, info.length};
+    return true;
+  }
+  if ((!text && type != ftMemo && type != ftBlob) || info.length == 0) return true;
+  whole.resize(info.length);
+  bytes = whole;
+  return fetchcolumn(c, col, whole.data(), info.length) == 0;
+}
+
+int64_t indexinteger(const tmysqlcursor& c, unsigned int col, TFieldType type) {
+  const mysqlbindinginfo& info = c.fbindinginfo[col];
+  if (info.isnull) return 0;
+  if (type == ftLargeint) {
+    int64_t v;
+    std::memcpy(&v, info.buffer, sizeof v);
+    return v;
+  }
+  int32_t v;
+  std::memcpy(&v, info.buffer, sizeof v);
+  return v;
+}
+
+struct indexrow {
+  std::string keyname, columnname;
+  bool unique;
+};
+}  // namespace
 
 void tmsemysqlconnection::updateindexdefs(TIndexDefs& indexdefs, const std::string& tablename) {
   if (!Transaction()) DatabaseError("Transaction of connection not set");
-  // Freed on every way out, which releases its statement.
-  TSQLQuery query(nullptr);
-  query.setTransaction(Transaction());
-  query.setdatabase(this);
-  query.setParseSQL(false);
-  query.SQL().add(u"show index from " + systowide(tablename));
-  query.open();
-  TField& keyname = query.fieldbyname("Key_name");
-  TField& columnname = query.fieldbyname("Column_name");
-  TField& nonunique = query.fieldbyname("Non_unique");
-  auto text = [](const TField& f) { return widetosys(trimblanks(f.asmsestring())); };
+  // The statement runs as a temporary query of no name on the connection's
+  // transaction would run it, with the same client calls in the same order,
+  // but without the query's fields and records: only three columns are read.
+  if (!Connected()) open();
+  if (!Transaction()->Active()) Transaction()->starttransaction();
+  tcomponent unnamed(nullptr);  // what the statement's errors name
+  indexstatement statement(*this, &unnamed);
+  tmysqlcursor& c = statement.cursor();
+  c.fstatementtype = stSelect;  // a "show" statement gives rows
+  TParams noparams;
+  const widetext text = u"show index from " + systowide(tablename);
+  preparestatement(c, *Transaction(), trimtrailingblanks(text), &noparams);
+  internalexecute(c, *Transaction(), &noparams);
+  // The columns a temporary query would have made fields of, in order, and
+  // which of them the index information reads.
+  struct indexcolumn {
+    unsigned int col;
+    TFieldType type;
+    int32_t size;
+  };
+  std::vector<indexcolumn> columns;
+  columns.reserve(c.fcolumncount);
+  const std::string_view wanted[] = {"Key_name", "Column_name", "Non_unique"};
+  int found[] = {-1, -1, -1};
+  auto define = [&](const MYSQL_FIELD& f, const mysqlcolumntype& t, int32_t fieldno) {
+    for (size_t w = 0; w < std::size(wanted); ++w)
+      if (found[w] < 0 && f.name_length == wanted[w].size() && sameiname(f.name, wanted[w]))
+        found[w] = static_cast<int>(columns.size());
+    columns.push_back({c.ffieldmap[static_cast<size_t>(fieldno - 1)], t.type, t.size});
+  };
+  MYSQL_RES* metadata = describeresult(c, define);
+  bindresult(c, metadata);
+  const bool utf8 = (controlleroptions() & dbo_utf8) != 0;
 
-  query.first();
-  while (!query.eof()) {
+  std::string whole;
+  std::string_view bytes;
+  auto read = [&](const indexcolumn& column) {
+    if (!columnbytes(c, column.col, column.type, whole, bytes))
+      checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
+  };
+  // A name as the temporary query's string field gives it: converted as the
+  // connection's texts are, cut to the field's size, without its blanks.
+  auto name = [&](const indexcolumn& column) {
+    read(column);
+    widetext text;
+    if (!(utf8 ? tryutf8towide(bytes, text) : trysystowide(bytes, text))) text = u"?";
+    if (column.type == ftString) cuttocharacters(text, column.size);
+    return widetosys(trimblanks(text));
+  };
+  std::vector<indexrow> rows;
+  while (fetch(c)) {
+    indexrow row{{}, {}, false};
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const indexcolumn& column = columns[i];
+      if (static_cast<int>(i) == found[0]) row.keyname = name(column);
+      else if (static_cast<int>(i) == found[1]) row.columnname = name(column);
+      else if (static_cast<int>(i) == found[2])
+        row.unique = indexinteger(c, column.col, column.type) == 0;
+      else read(column);  // what loading the field reads beyond its buffer
+    }
+    rows.push_back(std::move(row));
+  }
+  // As the temporary query's field lookups would, once its rows are read.
+  for (size_t w = 0; w < std::size(wanted); ++w)
+    if (found[w] < 0) DatabaseErrorFmt("Field not found : \"%s\"", {wanted[w]}, &unnamed);
+
+  for (size_t r = 0; r < rows.size();) {
     TIndexDef& def = indexdefs.add();
-    def.Name = text(keyname);
+    def.Name = rows[r].keyname;
     if (def.Name == "PRIMARY") def.Options |= indexoption(ixPrimary);
-    if (nonunique.asinteger() == 0) def.Options |= indexoption(ixUnique);
+    if (rows[r].unique) def.Options |= indexoption(ixUnique);
     std::string fields;
     do {
-      fields += text(columnname);
+      fields += rows[r].columnname;
       fields += ';';
-      query.next();
-    } while (!query.eof() && text(keyname) == def.Name);
+      ++r;
+    } while (r < rows.size() && rows[r].keyname == def.Name);
     fields.pop_back();
     def.Fields = std::move(fields);
   }

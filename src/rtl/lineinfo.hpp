@@ -1,11 +1,12 @@
 #pragma once
-// Routine and source position of a code address, from the program's own debug
-// information, for the program's own routines only: those written in one
-// folder of the source tree. Every other address (the platform's layers, the
-// C++ and C run-times, any other library) has none, and no other library's
-// debug information is ever read. The program's file is opened at the first
-// lookup; when it cannot be read, every lookup of the run answers "nothing
-// known".
+// Routine and source position of a code address, for the program's own
+// routines only: those written in the folders that the build names for the
+// program (src/app for fenwright). The build writes their line information
+// into the finished program as a table (tools/linetable.py), so nothing is
+// read at run time and the program needs no debug information; every other
+// address (the platform's layers, the C++ and C run-times, any other library),
+// and every address of a program without a table, has none.
+#include <cstdint>
 #include <string>
 
 struct lineinfo {
@@ -18,6 +19,6 @@ struct lineinfo {
 // at `address`, or the call just before it when `returnaddress` is set).
 bool getlineinfo(void* address, bool returnaddress, lineinfo& info);
 
-// The folder, relative to the source tree and ending in "/", whose routines
-// are the program's own: "src/app/" unless set otherwise.
-void setownsourcefolder(std::string folder);
+// The address at which the program's image is loaded: the table's addresses
+// count from it (one definition per platform).
+uintptr_t programimagebase();

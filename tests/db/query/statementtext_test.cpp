@@ -105,6 +105,46 @@ TEST_F(statementtext, statementKeptUnpreparedFailsTheOpenAndSendsNothing) {
   EXPECT_EQ(failure([this] { q1->open(); }), "(no failure)");
 }
 
+// One query opened again and again: each open reads the text as it is then,
+// with ParseSQL as it is then, so that the table (and with it the index
+// statement) follows the latest change, and a connection set anew reads it
+// anew too.
+TEST_F(statementtext, eachOpenReadsTheTextWithTheSettingsOfThen) {
+  const std::string single = "mysql_stmt_prepare(S1, \"select * from smalltable\", 24)";
+  const std::string index = "mysql_stmt_prepare(S2, \"show index from smalltable\", 26)";
+  struct step {
+    const char16_t* sql;
+    bool parsesql;
+    bool newconnection;
+    strings prepared;
+  };
+  const step steps[] = {
+      {u"select * from smalltable", true, false, {single, index}},
+      {u"select * from smalltable a, smalltable b", true, false,
+       {"mysql_stmt_prepare(S1, \"select * from smalltable a, smalltable b\", 40)"}},
+      {u"select * from smalltable", true, false, {single, index}},
+      // Without reading the text there is no table: not updatable, no index.
+      {u"select * from smalltable", false, false, {single}},
+      {u"select * from smalltable", true, false, {single, index}},
+      {u"select * from smalltable", true, true, {single, index}},
+  };
+  tmsesqlquery& q = storedquery();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const step& s = steps[i];
+    SCOPED_TRACE("step " + std::to_string(i));
+    q.SQL().settext(s.sql);
+    q.setParseSQL(s.parsesql);
+    if (s.newconnection) {
+      q.setdatabase(nullptr);
+      q.setdatabase(conn);
+    }
+    cleartrace();
+    EXPECT_EQ(failure([&q] { q.open(); }), "(no failure)");
+    EXPECT_EQ(prepares(), s.prepared);
+    q.close();
+  }
+}
+
 TEST_F(statementtext, parameterMarkersAreBoundFromTheParameters) {
   tmsesqlquery& q = plainquery(u"select txtcol from smalltable where intcol = :id or txtcol = :text");
   q.params().createparam(ftInteger, "id", ptInput).setvalue(int64_t(4));

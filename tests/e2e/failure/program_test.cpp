@@ -225,4 +225,33 @@ TEST_F(failedstart, a_symlink_to_a_regular_settings_file_is_read) {
   EXPECT_THAT(report, ::testing::MatchesRegex(reportof("emysqlerror : tmsemysqlconnection1: [^\r\n]+")));
 }
 
+// Installed as a user installs it, stripped of its debug information, the
+// program still names its own routines and their lines: the build wrote them
+// into the program itself.
+TEST_F(failedstart, an_installed_stripped_program_names_its_own_lines) {
+  const std::string prefix = config + "/installed";
+  ASSERT_EQ(std::system(("\"" CMAKE_COMMAND "\" --install \"" BUILD_DIR "\" --strip --prefix \"" + prefix +
+                         "\" >/dev/null")
+                            .c_str()),
+            0);
+  const std::string installed = prefix + "/bin/fenwright";
+  std::ifstream program(installed, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(program)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image.find(".debug_info"), std::string::npos) << "not stripped";
+
+  const std::string out = config + "/stderr.txt";
+  fwtest::childprocess p({installed}, display(), out);
+  ASSERT_EQ(p.waitexit(), 217);
+  std::ifstream in(out, std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int bodyline = 0;
+  std::ifstream source(FENWRIGHT_SOURCE_DIR "/src/app/fenwright.cpp");
+  for (auto [number, l] = std::pair{1, std::string()}; std::getline(source, l); ++number)
+    if (l.find("createform(mainfo)") != std::string::npos) bodyline = number;
+  ASSERT_NE(bodyline, 0);
+  EXPECT_THAT(report, ::testing::ContainsRegex("\r\n  \\$" + hex + "  \\(anonymous namespace\\)::body\\(\\),  line " +
+                                                   std::to_string(bodyline) + " of src/app/fenwright\\.cpp\r\n"));
+}
+
 }  // namespace

@@ -5,13 +5,9 @@
 
 #include "rtl/backtrace.hpp"
 #include "rtl/exceptions.hpp"
-#include "rtl/lineinfo.hpp"
 #include "rtl/raise.hpp"
 
 namespace {
-
-// This test's routines stand for the program's own.
-[[maybe_unused]] const bool ownfolder = (setownsourcefolder("tests/unit/rtl/"), true);
 
 const std::string hex = "[0-9A-F]{" + std::to_string(2 * sizeof(void*)) + "}";
 

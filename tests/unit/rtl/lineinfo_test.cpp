@@ -1,7 +1,7 @@
 // Which addresses get line information: only routines written in the
-// program's own folder (here this test's folder stands in for it), named as
-// the source tree names their files; everything else prints as the address
-// alone, and looking it up reads no other library.
+// program's own folder (here the build's table names this test's folder), named
+// as the source tree names their files; everything else prints as the address
+// alone, and looking it up reads no file at all.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gmock/gmock.h>
@@ -18,8 +18,6 @@
 #include "rtl/lineinfo.hpp"
 
 namespace {
-
-[[maybe_unused]] const bool ownfolder = (setownsourcefolder("tests/unit/rtl/"), true);
 
 void* noted = nullptr;
 int notedline = 0;
@@ -94,11 +92,11 @@ std::set<std::string> filesinuse() {
   return files;
 }
 
-TEST(lineinfo, looking_up_a_library_address_reads_nothing_of_that_library) {
-  ownroutine();
-  line(noted);  // the program's own information is open from here on
+TEST(lineinfo, looking_up_addresses_opens_and_maps_no_file) {
   const std::set<std::string> before = filesinuse();
-  for (const char* name : {"write", "malloc", "__cxa_demangle", "dwarf_begin"}) line(dlsym(RTLD_DEFAULT, name));
+  ownroutine();
+  line(noted);
+  for (const char* name : {"write", "malloc", "__cxa_demangle"}) line(dlsym(RTLD_DEFAULT, name));
   EXPECT_EQ(filesinuse(), before);
 }
 

@@ -8,15 +8,11 @@
 #include "faultroutines.hpp"
 #include "rtl/backtrace.hpp"
 #include "rtl/faults.hpp"
-#include "rtl/lineinfo.hpp"
 #include "rtl/runerrors.hpp"
 #include "rtl/sysexceptions.hpp"
 #include "rtl/system.hpp"
 
 namespace {
-
-// This test's routines stand for the program's own.
-[[maybe_unused]] const bool ownfolder = (setownsourcefolder("tests/unit/rtl/"), true);
 
 struct named {
   std::string classname;
