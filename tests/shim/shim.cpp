@@ -75,6 +75,8 @@ std::string quoted(const char* text, size_t length) {
 
 std::string currentfailspec;
 int currentfailcount = 0;
+std::string currentholdspec;
+int currentholdcount = 0;
 
 }  // namespace
 
@@ -134,6 +136,25 @@ bool failnow(const char* name) {
   if (target != name) return false;
   ++currentfailcount;
   return nth == 0 || currentfailcount == nth;
+}
+
+void holdnow(const char* name) {
+  std::string path;
+  {
+    std::lock_guard g(statelock);
+    const char* spec = std::getenv(holdenv);
+    std::string s = spec ? spec : "";
+    if (s != currentholdspec) {
+      currentholdspec = s;
+      currentholdcount = 0;
+    }
+    const size_t first = s.find(':'), second = first == std::string::npos ? first : s.find(':', first + 1);
+    if (second == std::string::npos || s.compare(0, first, name) != 0 || first != std::strlen(name)) return;
+    if (++currentholdcount != std::atoi(s.c_str() + first + 1)) return;
+    path = s.substr(second + 1);
+  }
+  // Bounded, so that a test that never lets go cannot hang the program.
+  for (int i = 0; i < 60000 && ::access(path.c_str(), F_OK) != 0; ++i) ::usleep(1000);
 }
 
 namespace {

@@ -40,6 +40,10 @@ void recordcall(const char* name, A... args) {
 // Whether this call of name is the one to fail.
 bool failnow(const char* name);
 
+// Holds this call of name until the file that FENWRIGHT_SHIM_HOLD names
+// exists, when it is the one to hold.
+void holdnow(const char* name);
+
 // Records the failure of a refused call where the real library records its
 // own: on the statement, or for rows that fail to arrive (mysql_stmt_fetch)
 // and for calls on a client connection, on the client connection.
@@ -66,6 +70,7 @@ void forgethandle(const void* handle);
 template <class F, class... A>
 auto forward(F real, const char* name, A... args) {
   recordcall(name, args...);
+  holdnow(name);
   using R = std::invoke_result_t<F, A...>;
   if constexpr (!std::is_void_v<R>) {
     if (failnow(name)) {

@@ -15,6 +15,10 @@
 //                                  other call records the error "fenwright shim
 //                                  refuses name" where the real library records
 //                                  its own
+//   FENWRIGHT_SHIM_HOLD            "name:N:path" holds the Nth call of name
+//                                  (counted as for FENWRIGHT_SHIM_FAIL) until
+//                                  the file path exists, at most a minute,
+//                                  then makes it
 //   FENWRIGHT_SHIM_CLIENT_VERSION  the client version reported, as
 //                                  major*10000+minor*100+patch
 //
@@ -25,5 +29,6 @@
 namespace fwshim {
 inline constexpr const char* traceenv = "FENWRIGHT_SHIM_TRACE";
 inline constexpr const char* failenv = "FENWRIGHT_SHIM_FAIL";
+inline constexpr const char* holdenv = "FENWRIGHT_SHIM_HOLD";
 inline constexpr const char* versionenv = "FENWRIGHT_SHIM_CLIENT_VERSION";
 }  // namespace fwshim

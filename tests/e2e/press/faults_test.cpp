@@ -99,10 +99,20 @@ TEST_F(faultstest, a_fetch_failing_part_way_is_shown_after_the_query_closed_itse
 TEST_F(faultstest, a_connection_killed_while_the_rows_arrive_is_shown_with_its_reason) {
   dbtest::adminquery("INSERT INTO bramwit_quillmark.smalltable "
                      "SELECT seq, NULL FROM bramwit_quillmark.seq_5_to_1000000");
+  // The program stops reading at its thousandth row (the index information
+  // takes the first two fetches) until the connection has been ended, so
+  // that the rows fill the socket and the server waits on it, however fast
+  // the program reads.
+  const std::string released = workdir + "/killed";
+  ::setenv("LD_LIBRARY_PATH", SHIMLIBDIR, 1);
+  ::setenv("FENWRIGHT_SHIM_HOLD", ("mysql_stmt_fetch:1002:" + released).c_str(), 1);
   start();
+  ::unsetenv("LD_LIBRARY_PATH");
+  ::unsetenv("FENWRIGHT_SHIM_HOLD");
   // Waits on the server until the rows of the press fill the socket to the
   // program (their header is read by then, and the rest must come through
-  // the fetch), then ends the connection; gives up after half a minute.
+  // the fetch), then ends the connection and lets the program read on;
+  // gives up after half a minute.
   const std::string t = std::to_string(thread);
   const std::string killfile = workdir + "/kill.sql";
   std::ofstream(killfile) << "DELIMITER //\nBEGIN NOT ATOMIC DECLARE n INT DEFAULT 0; "
@@ -111,7 +121,7 @@ TEST_F(faultstest, a_connection_killed_while_the_rows_arrive_is_shown_with_its_r
                              "'Writing to net' AND INFO = 'select * from smalltable') DO "
                              "DO SLEEP(0.001); SET n = n + 1; END WHILE; KILL " << t << "; END//\n";
   FILE* killer = ::popen((std::string(std::getenv("FENWRIGHT_TEST_DB_ADMIN")) + " <" + killfile +
-                          " >/dev/null 2>&1").c_str(), "w");
+                          " >/dev/null 2>&1; touch " + released).c_str(), "w");
   ASSERT_NE(killer, nullptr);
   press();
   ASSERT_EQ(exceptionwindows().size(), 1u);
