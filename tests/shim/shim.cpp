@@ -75,7 +75,7 @@ std::string quoted(const char* text, size_t length) {
 
 std::string currentfailspec;
 int currentfailcount = 0;
-std::string currentholdspec;
+std::string currenthold;
 int currentholdcount = 0;
 
 }  // namespace
@@ -142,14 +142,17 @@ void holdnow(const char* name) {
   std::string path;
   {
     std::lock_guard g(statelock);
-    const char* spec = std::getenv(holdenv);
-    std::string s = spec ? spec : "";
-    if (s != currentholdspec) {
-      currentholdspec = s;
+    const char* value = std::getenv(holdenv);
+    std::string s = value ? value : "";
+    if (s != currenthold) {
+      currenthold = s;
       currentholdcount = 0;
     }
-    const size_t first = s.find(':'), second = first == std::string::npos ? first : s.find(':', first + 1);
-    if (second == std::string::npos || s.compare(0, first, name) != 0 || first != std::strlen(name)) return;
+    // "name:N:path"
+    const size_t first = s.find(':');
+    if (first == std::string::npos || s.substr(0, first) != name) return;
+    const size_t second = s.find(':', first + 1);
+    if (second == std::string::npos) return;
     if (++currentholdcount != std::atoi(s.c_str() + first + 1)) return;
     path = s.substr(second + 1);
   }
