@@ -73,10 +73,24 @@ std::string quoted(const char* text, size_t length) {
   return r + "\"";
 }
 
-std::string currentfailspec;
-int currentfailcount = 0;
-std::string currenthold;
-int currentholdcount = 0;
+// A control variable's value as last read, and the calls of the name it
+// gives that have been counted since it took that value.
+struct countedcontrol {
+  std::string value;
+  int count = 0;
+};
+countedcontrol failcontrol, holdcontrol;
+
+// Reads the variable into control; a new value starts the count again.
+const std::string& readcontrol(const char* variable, countedcontrol& control) {
+  const char* v = std::getenv(variable);
+  std::string s = v ? v : "";
+  if (s != control.value) {
+    control.value = std::move(s);
+    control.count = 0;
+  }
+  return control.value;
+}
 
 }  // namespace
 
@@ -120,12 +134,7 @@ void record(const char* name, const std::string& arguments) {
 
 bool failnow(const char* name) {
   std::lock_guard g(statelock);
-  const char* spec = std::getenv(failenv);
-  std::string s = spec ? spec : "";
-  if (s != currentfailspec) {
-    currentfailspec = s;
-    currentfailcount = 0;
-  }
+  const std::string& s = readcontrol(failenv, failcontrol);
   if (s.empty()) return false;
   std::string target = s;
   int nth = 0;
@@ -134,26 +143,21 @@ bool failnow(const char* name) {
     nth = std::atoi(s.c_str() + colon + 1);
   }
   if (target != name) return false;
-  ++currentfailcount;
-  return nth == 0 || currentfailcount == nth;
+  ++failcontrol.count;
+  return nth == 0 || failcontrol.count == nth;
 }
 
 void holdnow(const char* name) {
   std::string path;
   {
     std::lock_guard g(statelock);
-    const char* value = std::getenv(holdenv);
-    std::string s = value ? value : "";
-    if (s != currenthold) {
-      currenthold = s;
-      currentholdcount = 0;
-    }
     // "name:N:path"
+    const std::string& s = readcontrol(holdenv, holdcontrol);
     const size_t first = s.find(':');
     if (first == std::string::npos || s.substr(0, first) != name) return;
     const size_t second = s.find(':', first + 1);
     if (second == std::string::npos) return;
-    if (++currentholdcount != std::atoi(s.c_str() + first + 1)) return;
+    if (++holdcontrol.count != std::atoi(s.c_str() + first + 1)) return;
     path = s.substr(second + 1);
   }
   // Bounded, so that a test that never lets go cannot hang the program.
