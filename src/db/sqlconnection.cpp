@@ -1,8 +1,6 @@
 #include "db/sqlconnection.hpp"
 
-#include "db/bufdatasetrecords.hpp"
 #include "db/dberrors.hpp"
-#include "db/fields.hpp"
 #include "db/sqltransaction.hpp"
 
 const classinfo tsqlconnection::classinfo_{"TSQLConnection", &tdatabase::classinfo_};
@@ -75,16 +73,8 @@ void tsqlconnection::addfielddefs(TSQLCursor&, TFieldDefs&) {
 }
 bool tsqlconnection::fetch(TSQLCursor&) { unsupported(this, "Fetching rows"); }
 bool tsqlconnection::loadfield(TSQLCursor&, TField&, void*) { unsupported(this, "Loading fields"); }
-bool tsqlconnection::loadrows(TSQLCursor& cursor, int64_t count, const std::vector<TField*>& fields,
-                              trecordbuilder& record) {
-  for (; count != 0; --count) {
-    if (!fetch(cursor)) return false;
-    record.reset();
-    for (TField* f : fields)
-      if (!loadfield(cursor, *f, &record)) record.setnull(f->recordindex());
-    record.commit();
-  }
-  return true;
+bool tsqlconnection::loadrows(TSQLCursor&, int64_t, const std::vector<TField*>&, trecordbuilder&) {
+  unsupported(this, "Fetching rows");
 }
 void tsqlconnection::updateindexdefs(TIndexDefs&, const std::string&) {}
 std::string tsqlconnection::getprimarykeyfield(const std::string&, TSQLCursor&) { return {}; }

@@ -346,6 +346,22 @@ int fetchcolumn(tmysqlcursor& c, unsigned int col, char* dest, unsigned long len
   return r;
 }
 
+// The values that the rows' loop copies itself, as loading the field does.
+void loadinteger(const mysqlbindinginfo& info, int index, trecordbuilder& record) {
+  int32_t v;
+  std::memcpy(&v, info.buffer, sizeof v);
+  record.setint32(index, v);
+}
+// A memo or blob value, read whole into the record; false when the read failed.
+bool loadbytes(tmysqlcursor& c, unsigned int col, int index, trecordbuilder& record) {
+  const unsigned long length = c.fbindinginfo[col].length;
+  if (length == 0) {
+    record.setblob(index, {});
+    return true;
+  }
+  return fetchcolumn(c, col, record.allocblob(index, length), length) == 0;
+}
+
 // A value that its field cannot hold fails the open instead of loading as
 // another number. The rest of the result is dropped first, so that the client
 // connection is free for the next statement.
@@ -395,12 +411,9 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
       record.setwstring(index, text);
       return true;
     }
-    case ftInteger: {
-      int32_t v;
-      std::memcpy(&v, info.buffer, sizeof v);
-      record.setint32(index, v);
+    case ftInteger:
+      loadinteger(info, index, record);
       return true;
-    }
     case ftLargeint: {
       int64_t v;
       std::memcpy(&v, info.buffer, sizeof v);
@@ -433,17 +446,10 @@ bool tmsemysqlconnection::loadfield(TSQLCursor& cursor, TField& field, void* buf
       return true;
     }
     case ftMemo:
-    case ftBlob: {
-      const unsigned long length = info.length;
-      if (length == 0) {
-        record.setblob(index, {});
-        return true;
-      }
-      char* dest = record.allocblob(index, length);
-      if (fetchcolumn(c, col, dest, length) != 0)
+    case ftBlob:
+      if (!loadbytes(c, col, index, record))
         checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
       return true;
-    }
     default:
       return false;
   }
@@ -479,26 +485,15 @@ bool tmsemysqlconnection::loadrows(TSQLCursor& cursor, int64_t count,
         continue;
       }
       const auto col = static_cast<unsigned int>(k.col);
-      const mysqlbindinginfo& info = c.fbindinginfo[col];
       switch (k.type) {
-        case ftInteger: {
-          int32_t v;
-          std::memcpy(&v, info.buffer, sizeof v);
-          record.setint32(k.index, v);
+        case ftInteger:
+          loadinteger(c.fbindinginfo[col], k.index, record);
           break;
-        }
         case ftMemo:
-        case ftBlob: {
-          const unsigned long length = info.length;
-          if (length == 0) {
-            record.setblob(k.index, {});
-            break;
-          }
-          char* dest = record.allocblob(k.index, length);
-          if (fetchcolumn(c, col, dest, length) != 0)
+        case ftBlob:
+          if (!loadbytes(c, col, k.index, record))
             checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
           break;
-        }
         default:
           if (!tmsemysqlconnection::loadfield(c, *k.field, &record)) record.setnull(k.index);
       }
@@ -529,26 +524,6 @@ class indexstatement {
   tmsemysqlconnection& fconnection;
   std::unique_ptr<TSQLCursor> fcursor;
 };
-
-// The bytes of a text value of a fetched row as loading it into a field
-// reads them: from its fixed buffer, or read whole into `whole` when it has
-// none or the value is longer (also every memo and blob value); whether a
-// read failed.
-bool columnbytes(tmysqlcursor& c, unsigned int col, TFieldType type, std::string& whole,
-                 std::string_view& bytes) {
-  const mysqlbindinginfo& info = c.fbindinginfo[col];
-  bytes = {};
-  if (info.isnull) return true;
-  const bool text = type == ftString || type == ftBCD;
-  if (text && !info.nobuffer && info.length <= c.fresultbindings.bufferlength(col)) {
-    bytes = {info.buffer, info.length};
-    return true;
-  }
-  if ((!text && type != ftMemo && type != ftBlob) || info.length == 0) return true;
-  whole.resize(info.length);
-  bytes = whole;
-  return fetchcolumn(c, col, whole.data(), info.length) == 0;
-}
 
 int64_t indexinteger(const tmysqlcursor& c, unsigned int col, TFieldType type) {
   const mysqlbindinginfo& info = c.fbindinginfo[col];
@@ -605,11 +580,15 @@ void tmsemysqlconnection::updateindexdefs(TIndexDefs& indexdefs, const std::stri
   bindresult(c, metadata);
   const bool utf8 = (controlleroptions() & dbo_utf8) != 0;
 
+  // The bytes of a value as loading it into its field reads them: the
+  // client calls are the same.
   std::string whole;
   std::string_view bytes;
   auto read = [&](const indexcolumn& column) {
-    if (!columnbytes(c, column.col, column.type, whole, bytes))
-      checkstmterror("Error fetching row data: %s", c.fstatement, c.fconn);
+    const bool bytesvalue = column.type == ftString || column.type == ftBCD ||
+                            column.type == ftMemo || column.type == ftBlob;
+    bytes = bytesvalue && !c.fbindinginfo[column.col].isnull ? textbytes(c, column.col, whole)
+                                                            : std::string_view{};
   };
   // A name as the temporary query's string field gives it: converted as the
   // connection's texts are, cut to the field's size, without its blanks.
