@@ -5,12 +5,13 @@
 // that leaves the program (strace sees every write and send it makes).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "e2e/press/programfixture.hpp"
+#include "support/need.hpp"
+#include "support/xserver.hpp"
 
 namespace {
 
@@ -72,13 +73,13 @@ TEST_F(startrefusals, anulbyteinthepasswordlinestopsthestart) {
 // The server's PAM plugin asks the client to switch to the dialog method,
 // which answers with the bare password.
 TEST_F(startrefusals, apamaccountovertcpisrefusedbeforethepasswordissent) {
-  ASSERT_EQ(::access("/usr/bin/strace", X_OK), 0) << "strace is needed (scripts/setup installs it)";
+  FWTEST_NEED_PROGRAMS("strace");
   dbtest::adminquery(
       "alter user 'bramwit_quillmark'@'127.0.0.1' identified via pam using 'fenwright-test'");
   writesettings("[connection]\nhost=127.0.0.1\npassword=" + db->password() + "\n");
   const std::string trace = workdir + "/strace.txt";
-  EXPECT_EQ(run({"/usr/bin/strace", "-f", "-qq", "-xx", "-s", "1000000", "-o", trace, "-e",
-                 "trace=write,writev,pwrite64,pwritev,sendto,sendmsg,sendmmsg"}),
+  EXPECT_EQ(run({fwtest::programpath("strace"), "-f", "-qq", "-xx", "-s", "1000000", "-o", trace,
+                 "-e", "trace=write,writev,pwrite64,pwritev,sendto,sendmsg,sendmmsg"}),
             217);
   EXPECT_NE(report().find("emysqlerror : tmsemysqlconnection1: Server connect failed: The "
                           "server asks for a sign-in method that is not allowed over the network. "
